@@ -1,0 +1,137 @@
+#include "file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace assets {
+
+namespace {
+
+std::string describeErrno(int errorNumber) { return strerror(errorNumber); }
+
+}  // namespace
+
+bool readFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error) {
+  contents.clear();
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot open " + path + ": " + describeErrno(errno);
+    return false;
+  }
+  uint8_t buffer[8192];
+  bool ok = true;
+  while (true) {
+    const size_t count = fread(buffer, 1, sizeof buffer, file);
+    contents.insert(contents.end(), buffer, buffer + count);
+    if (contents.size() > kMaxInputBytes) {
+      error = path + " is larger than " + std::to_string(kMaxInputBytes) + " bytes";
+      ok = false;
+      break;
+    }
+    if (count < sizeof buffer) {
+      if (ferror(file) != 0) {
+        error = "cannot read " + path + ": " + describeErrno(errno);
+        ok = false;
+      }
+      break;
+    }
+  }
+  fclose(file);
+  return ok;
+}
+
+bool readGzipFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error) {
+  contents.clear();
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot open " + path + ": " + describeErrno(errno);
+    return false;
+  }
+  uint8_t buffer[8192];
+  bool ok = true;
+  while (true) {
+    const int count = gzread(file, buffer, sizeof buffer);
+    if (count < 0) {
+      int zlibError = Z_OK;
+      const char* message = gzerror(file, &zlibError);
+      // gzerror's message starts with the file's name.
+      error = std::string("cannot decompress ") + message;
+      ok = false;
+      break;
+    }
+    if (count == 0) {
+      // gzread reports a stream cut short as a plain end of file, with the
+      // error left for gzerror to tell.
+      int zlibError = Z_OK;
+      const char* message = gzerror(file, &zlibError);
+      if (zlibError != Z_OK) {
+        error = std::string("cannot decompress ") + message;
+        ok = false;
+      }
+      break;
+    }
+    contents.insert(contents.end(), buffer, buffer + count);
+    if (contents.size() > kMaxInputBytes) {
+      error = path + " decompresses to more than " + std::to_string(kMaxInputBytes) + " bytes";
+      ok = false;
+      break;
+    }
+  }
+  gzclose(file);
+  return ok;
+}
+
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> contents,
+                         std::string& error) {
+  std::string temporaryPath = path + ".tmp-XXXXXX";
+  const int descriptor = mkstemp(temporaryPath.data());
+  if (descriptor < 0) {
+    error = "cannot create a temporary file beside " + path + ": " + describeErrno(errno);
+    return false;
+  }
+  // mkstemp makes the file private to its owner; give it the permissions an
+  // ordinary new file would get.
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(descriptor, 0666 & ~mask) == 0;
+  size_t written = 0;
+  while (ok && written < contents.size()) {
+    const ssize_t count = write(descriptor, contents.data() + written, contents.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ok = false;
+      break;
+    }
+    written += static_cast<size_t>(count);
+  }
+  if (!ok) {
+    error = "cannot write " + temporaryPath + ": " + describeErrno(errno);
+  }
+  if (close(descriptor) != 0 && ok) {
+    error = "cannot write " + temporaryPath + ": " + describeErrno(errno);
+    ok = false;
+  }
+  if (ok && rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    error = "cannot rename " + temporaryPath + " to " + path + ": " + describeErrno(errno);
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporaryPath.c_str());
+  }
+  return ok;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(contents.data()),
+                                       contents.size());
+  return writeFileAtomically(path, bytes, error);
+}
+
+}  // namespace assets

@@ -1,0 +1,41 @@
+#pragma once
+
+// Converting a PC Screen Font (PSF1 or PSF2, the Linux console's font
+// format) into the raw font image the VGA's character generator takes: 256
+// glyphs of 16 rows, one byte per row, the leftmost pixel in the top bit,
+// glyph i at offset 16 * i, in code page 437 order.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "core/block/block.h"
+
+namespace assets {
+
+constexpr size_t kGlyphCount = 256;
+constexpr size_t kGlyphHeight = 16;
+constexpr size_t kGlyphWidth = 8;
+constexpr size_t kFontImageBytes = kGlyphCount * kGlyphHeight;
+static_assert(kFontImageBytes == core::kFontImageSize);
+
+using FontImage = std::array<uint8_t, kFontImageBytes>;
+
+enum class GlyphOrder {
+  Unchecked,  // The font has no Unicode table; its order is taken on trust.
+  Verified,   // The Unicode table shows the glyphs already in code page 437 order.
+  Reordered,  // The glyphs were moved into code page 437 order by the Unicode table.
+};
+
+// Converts the (already decompressed) font file `psf`. With a Unicode table,
+// glyph i must show cp437ToUnicode(i) for every printable code, 0x20-0xFF but
+// 0x7F; a font holding all of those in another order is reordered, and in
+// that case a code whose character is missing (0x00-0x1F, 0x7F) gets a blank
+// glyph. On failure returns false with `error` saying why.
+bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& order,
+                    std::string& error);
+
+}  // namespace assets
