@@ -1,0 +1,338 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "pc/bios/data_area.h"
+#include "pc/bios/keyboard_bios.h"
+
+namespace pc {
+
+namespace {
+
+Machine* current = nullptr;
+
+// The BIOS timer: channel 0 of the interval timer at its power-on divisor of
+// 65,536, 1,193,182 / 65,536 = 18.2 ticks a second.
+constexpr uint64_t kTimerInputHz = 1'193'182;
+constexpr uint64_t kBiosTimerDivisor = 65'536;
+constexpr uint64_t timeOfTimerTick(uint64_t tick) {
+    return (tick * kBiosTimerDivisor * 1'000'000'000 + kTimerInputHz - 1) / kTimerInputHz;
+}
+
+}  // namespace
+
+Machine* currentMachine() { return current; }
+void setCurrentMachine(Machine* machine) { current = machine; }
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)),
+      vga_(memory_, nowNs_),
+      videoBios_(memory_, vga_, config_.costs, [this](uint64_t ns) { spend(ns); }),
+      dos_(memory_, [this](uint8_t exitCode) { endProgram(RunOutcome::Exited, exitCode, {}); }) {
+    memory_.setVideoWriteHook([this] { vga_.beforeDisplayChange(); });
+    vga_.setFrameSink([this](const vga::Frame& frame) {
+        for (MachineObserver* observer : observers_) {
+            observer->onFrame(frame);
+        }
+    });
+    powerOn();
+}
+
+Machine::~Machine() {
+    if (current == this) {
+        current = nullptr;
+    }
+}
+
+void Machine::powerOn() {
+    poweringOn_ = true;
+    // Every vector starts at the BIOS's lone IRET; the video service and
+    // DOS have entry points of their own.
+    memory_.write8(linearAddress({bios::kBiosSegment, bios::kDummyIretOffset}), 0xCF);
+    for (int vector = 0; vector < 256; ++vector) {
+        setInterruptVector(static_cast<uint8_t>(vector), {bios::kBiosSegment, bios::kDummyIretOffset});
+    }
+    const hw::FarAddress videoEntry{bios::kBiosSegment, bios::kVideoServiceOffset};
+    const hw::FarAddress dosEntry{bios::kDosSegment, bios::kDosServiceOffset};
+    setInterruptVector(0x10, videoEntry);
+    setInterruptVector(0x21, dosEntry);
+    installNativeService(videoEntry, [this](hw::RegisterSet& registers) { videoBios_.handleInterrupt(registers); });
+    installNativeService(dosEntry, [this](hw::RegisterSet& registers) { dos_.handleInterrupt(registers); });
+
+    bios::resetKeyboardBuffer(memory_);
+    videoBios_.setMode(0x03, vga::ModeSetMemory::Clear);
+
+    // The screen DOS left: a change of folder and the command that started
+    // the program, with the cursor on the line below.
+    const std::string lines[] = {"C:\\>cd \\shows", "", "C:\\SHOWS>" + config_.commandLine};
+    uint8_t row = 0;
+    for (const std::string& line : lines) {
+        for (std::size_t column = 0; column < line.size() && column < 80; ++column) {
+            memory_.write8(kTextMemoryStart + (row * 80u + static_cast<uint32_t>(column)) * 2,
+                           static_cast<uint8_t>(line[column]));
+        }
+        ++row;
+    }
+    videoBios_.setCursorPosition(0, row, 0);
+    poweringOn_ = false;
+}
+
+void Machine::load(const ProgramImage& program) {
+    if (program.block.size() > kStateOffset - kBlockOffset ||
+        program.state.size() > 0x10000u - kStateOffset) {
+        throw std::length_error("the program's block or state does not fit its data segment");
+    }
+    std::fill(program.state.begin(), program.state.end(), uint8_t{0});
+    memory_.clearWindows();
+    memory_.mapWindow(kProgramDataSegment, kBlockOffset, program.block);
+    memory_.mapWindow(kProgramDataSegment, kStateOffset, program.state);
+    program_ = program;
+    loadNs_ = nowNs_;
+    setCurrentMachine(this);
+}
+
+RunResult Machine::run(const ProgramImage& program) {
+    load(program);
+    RunResult result = runRoutine(program.entry);
+    if (result.outcome == RunOutcome::Returned) {
+        result.outcome = RunOutcome::Fault;
+        result.exitCode = 255;
+        result.message = "the program returned without ending through DOS";
+    }
+    vga_.flushFrame();
+    for (MachineObserver* observer : observers_) {
+        observer->onExit(nowNs_, result);
+    }
+    return result;
+}
+
+void Machine::endProgram(RunOutcome outcome, int exitCode, std::string message) {
+    throw ProgramTermination{outcome, exitCode, std::move(message)};
+}
+
+// --- Time and events ---
+
+uint64_t Machine::nextTimerTickNs() const { return timeOfTimerTick(timerTicks_ + 1); }
+
+uint64_t Machine::keyWaitDeadlineNs() const {
+    if (!keyboard_.queueEmpty()) {
+        return kNever;  // a key is still to come
+    }
+    const uint64_t lastActivity = std::max({loadNs_, keyboard_.lastArrivalNs(), keyboard_.firstReadNs()});
+    return lastActivity + config_.keyWaitLimitNs;
+}
+
+void Machine::advanceTo(uint64_t targetNs) {
+    if (poweringOn_) {
+        return;
+    }
+    for (;;) {
+        const uint64_t next =
+            std::min({vga_.nextEventNs(), keyboard_.nextEventNs(), nextTimerTickNs(), keyWaitDeadlineNs()});
+        if (next > targetNs) {
+            break;
+        }
+        nowNs_ = std::max(nowNs_, next);
+        processEventsAt(nowNs_);
+    }
+    nowNs_ = std::max(nowNs_, targetNs);
+}
+
+void Machine::processEventsAt(uint64_t nowNs) {
+    vga_.processEventsAt(nowNs);
+    if (nowNs >= keyboard_.nextEventNs()) {
+        keyboard_.processEventsAt(nowNs);
+        deliverKeyboardInterrupt();
+    }
+    while (nowNs >= nextTimerTickNs()) {
+        ++timerTicks_;
+        if (pic_.lineEnabled(Pic::kTimerLine)) {
+            const uint32_t ticks = static_cast<uint32_t>(memory_.read16(bios::kTimerTicks)) |
+                                   (static_cast<uint32_t>(memory_.read16(bios::kTimerTicks + 2)) << 16);
+            const uint32_t next = ticks + 1 >= 0x1800B0 ? 0 : ticks + 1;
+            if (next == 0) {
+                memory_.write8(bios::kTimerOverflow, 1);
+            }
+            memory_.write16(bios::kTimerTicks, static_cast<uint16_t>(next & 0xFFFF));
+            memory_.write16(bios::kTimerTicks + 2, static_cast<uint16_t>(next >> 16));
+        }
+    }
+    if (nowNs >= keyWaitDeadlineNs()) {
+        endProgram(RunOutcome::KeyWaitTimeout, 3,
+                   std::string("no key came for ") + std::to_string(config_.keyWaitLimitNs / 60'000'000'000) +
+                       " emulated minutes while the program went on running; give one with --keys "
+                       "(for example --keys enter@wait+1)");
+    }
+}
+
+// While the keyboard line is open, the BIOS keyboard interrupt takes each
+// byte as it arrives and keeps the keys in its type-ahead buffer.
+void Machine::deliverKeyboardInterrupt() {
+    if (keyboard_.outputFull() && pic_.lineEnabled(Pic::kKeyboardLine)) {
+        bios::storeScanCode(memory_, keyboard_.takeForInterrupt(nowNs_));
+    }
+}
+
+// --- The contract ---
+
+uint8_t Machine::readPort(uint16_t port) {
+    // A loop that keeps reading a port whose value cannot change before the
+    // next event goes straight to that event. After a few identical reads in
+    // a row the program is taken to be waiting for a change: a program that
+    // wanted this value would have stopped reading at the first one.
+    constexpr int kPollsBeforeJump = 8;
+    if (pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
+        if (port == 0x3DA) {
+            advanceTo(vga::nextRetraceEdge(nowNs_));
+        } else if (port == 0x60 || port == 0x64) {
+            const uint64_t next = std::min(keyboard_.nextEventNs(), keyWaitDeadlineNs());
+            if (next != kNever) {
+                advanceTo(next);
+            }
+        }
+    }
+    uint8_t value = 0xFF;
+    if (vga_.handlesPort(port)) {
+        value = vga_.readPort(port);
+    } else if (port == 0x21) {
+        value = pic_.mask();
+    } else if (port == 0x20) {
+        value = 0x00;
+    } else if (port == 0x60) {
+        value = keyboard_.readData(nowNs_);
+    } else if (port == 0x64) {
+        value = keyboard_.readStatus();
+    }
+    for (MachineObserver* observer : observers_) {
+        observer->onPortRead(nowNs_, port, value);
+    }
+    pollStreak_ = pollStreak_ > 0 && lastPolledPort_ == port && lastPolledValue_ == value ? pollStreak_ + 1 : 1;
+    lastPolledPort_ = port;
+    lastPolledValue_ = value;
+    advanceTo(nowNs_ + config_.costs.portAccessNs);
+    return value;
+}
+
+void Machine::writePort(uint16_t port, uint8_t value) {
+    notCalledFromPoll();
+    for (MachineObserver* observer : observers_) {
+        observer->onPortWrite(nowNs_, port, value);
+    }
+    if (vga_.handlesPort(port)) {
+        vga_.writePort(port, value);
+    } else if (port == 0x21) {
+        pic_.setMask(value);
+        deliverKeyboardInterrupt();
+    }
+    advanceTo(nowNs_ + config_.costs.portAccessNs);
+}
+
+uint8_t Machine::readText(uint16_t offset) {
+    notCalledFromPoll();
+    const uint8_t value = memory_.read8(textAddress(offset));
+    advanceTo(nowNs_ + config_.costs.textByteAccessNs);
+    return value;
+}
+
+void Machine::writeText(uint16_t offset, uint8_t value) {
+    notCalledFromPoll();
+    memory_.write8(textAddress(offset), value);
+    advanceTo(nowNs_ + config_.costs.textByteAccessNs);
+}
+
+void Machine::copyToText(uint16_t offset, const uint8_t* source, uint16_t count) {
+    notCalledFromPoll();
+    for (uint32_t i = 0; i < count; ++i) {
+        memory_.write8(textAddress(offset + i), source[i]);
+        advanceTo(nowNs_ + config_.costs.textBlockByteNs);
+    }
+}
+
+void Machine::fillText(uint16_t offset, uint8_t value, uint16_t count) {
+    notCalledFromPoll();
+    for (uint32_t i = 0; i < count; ++i) {
+        memory_.write8(textAddress(offset + i), value);
+        advanceTo(nowNs_ + config_.costs.textBlockByteNs);
+    }
+}
+
+void Machine::moveText(uint16_t sourceOffset, uint16_t destinationOffset, uint16_t count) {
+    notCalledFromPoll();
+    // Copy in the direction that reads every source byte before it is
+    // overwritten.
+    const bool downward = destinationOffset > sourceOffset;
+    for (uint32_t step = 0; step < count; ++step) {
+        const uint32_t i = downward ? count - 1u - step : step;
+        memory_.write8(textAddress(destinationOffset + i), memory_.read8(textAddress(sourceOffset + i)));
+        advanceTo(nowNs_ + config_.costs.textBlockByteNs);
+    }
+}
+
+hw::FarAddress Machine::farAddressOf(const void* object) {
+    notCalledFromPoll();
+    const auto* byte = static_cast<const uint8_t*>(object);
+    const auto within = [byte](std::span<uint8_t> area) {
+        return !area.empty() && byte >= area.data() && byte < area.data() + area.size();
+    };
+    if (within(program_.block)) {
+        return {kProgramDataSegment, static_cast<uint16_t>(kBlockOffset + (byte - program_.block.data()))};
+    }
+    if (within(program_.state)) {
+        return {kProgramDataSegment, static_cast<uint16_t>(kStateOffset + (byte - program_.state.data()))};
+    }
+    endProgram(RunOutcome::Fault, 255, "the program asked for the far address of an object outside its data segment");
+}
+
+hw::FarAddress Machine::codeAddressOf(const void* instruction) const {
+    const auto place = reinterpret_cast<uintptr_t>(instruction);
+    const auto entry = reinterpret_cast<uintptr_t>(program_.entry);
+    return {kProgramCodeSegment, static_cast<uint16_t>((place - entry) & 0xFFFF)};
+}
+
+uint8_t Machine::readFar(hw::FarAddress address) {
+    notCalledFromPoll();
+    const uint8_t value = memory_.readFar(address);
+    advanceTo(nowNs_ + config_.costs.farByteReadNs);
+    return value;
+}
+
+void Machine::softwareInterrupt(uint8_t interruptNumber, hw::RegisterSet& registers) {
+    notCalledFromPoll();
+    for (MachineObserver* observer : observers_) {
+        observer->onInterrupt(nowNs_, interruptNumber, registers);
+    }
+    advanceTo(nowNs_ + config_.costs.interruptCallNs);
+    const uint32_t handler = linearAddress(readInterruptVector(interruptNumber));
+    for (const auto& [entry, service] : nativeServices_) {
+        if (entry == handler) {
+            service(registers);
+            return;
+        }
+    }
+    // Any other handler is an IRET as far as the machine is concerned.
+}
+
+hw::FarAddress Machine::readInterruptVector(uint8_t interruptNumber) {
+    const uint32_t entry = interruptNumber * 4u;
+    return {memory_.read16(entry + 2), memory_.read16(entry)};
+}
+
+void Machine::busyWork(uint32_t microseconds) {
+    notCalledFromPoll();
+    advanceTo(nowNs_ + static_cast<uint64_t>(microseconds) * 1000);
+}
+
+void Machine::setInterruptVector(uint8_t interruptNumber, hw::FarAddress handler) {
+    const uint32_t entry = interruptNumber * 4u;
+    memory_.write16(entry, handler.offset);
+    memory_.write16(entry + 2, handler.segment);
+}
+
+void Machine::installNativeService(hw::FarAddress entry, NativeService service) {
+    nativeServices_.emplace_back(linearAddress(entry), std::move(service));
+}
+
+}  // namespace pc

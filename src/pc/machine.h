@@ -1,0 +1,185 @@
+#pragma once
+
+// The emulated PC: memory, clock, VGA, interrupt controller, keyboard, BIOS
+// and DOS, and the program it runs. It implements the hardware-access
+// contract the player is written against: every contract call costs
+// emulated time (CostTable), and the clock moves only through them. Devices
+// with events of their own (frame timing, key arrivals, the BIOS timer tick)
+// are served in time order as the clock passes them.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/hw/far_address.h"
+#include "core/hw/register_set.h"
+#include "pc/bios/video_bios.h"
+#include "pc/cost_table.h"
+#include "pc/dos/dos.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/pic.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+
+// The program as the loader sees it: its presentation block and its global
+// state (both in the executable's own sections) and its entry routine, which
+// ends the program through DOS function 0x4C.
+struct ProgramImage {
+    std::span<uint8_t> block;
+    std::span<uint8_t> state;
+    void (*entry)() = nullptr;
+};
+
+enum class RunOutcome {
+    Exited,          // the program ended through DOS with an exit code
+    Returned,        // a routine run on its own returned
+    KeyWaitTimeout,  // the key script ran out while the program went on waiting
+    Fault,           // the program did something the machine cannot go on from
+};
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Exited;
+    int exitCode = 0;
+    std::string message;
+    uint64_t endNs = 0;
+};
+
+struct MachineConfig {
+    CostTable costs;
+    // How long the machine waits, with no key left to come, before it gives up.
+    uint64_t keyWaitLimitNs = 600'000'000'000;
+    // Shown at the DOS prompt on the power-on screen.
+    std::string commandLine = "textshow";
+};
+
+// Sees what the program does and what the display shows. All times are
+// emulated nanoseconds.
+class MachineObserver {
+public:
+    virtual ~MachineObserver() = default;
+    virtual void onPortRead(uint64_t /*timeNs*/, uint16_t /*port*/, uint8_t /*value*/) {}
+    virtual void onPortWrite(uint64_t /*timeNs*/, uint16_t /*port*/, uint8_t /*value*/) {}
+    virtual void onInterrupt(uint64_t /*timeNs*/, uint8_t /*number*/, const hw::RegisterSet& /*before*/) {}
+    virtual void onFrame(const vga::Frame& /*frame*/) {}
+    virtual void onExit(uint64_t /*timeNs*/, const RunResult& /*result*/) {}
+};
+
+class Machine {
+public:
+    static constexpr uint16_t kProgramCodeSegment = 0x1010;
+    static constexpr uint16_t kProgramDataSegment = 0x2000;
+    static constexpr uint16_t kBlockOffset = 0x0000;
+    static constexpr uint16_t kStateOffset = 0x9500;
+
+    using NativeService = std::function<void(hw::RegisterSet&)>;
+
+    explicit Machine(MachineConfig config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Loads the program and runs it to its end; the frame in progress is
+    // completed and handed out, then observers see the exit.
+    RunResult run(const ProgramImage& program);
+    // Loads the program (zeroes its state, maps its block and state into its
+    // data segment) and makes this the machine the contract reaches.
+    void load(const ProgramImage& program);
+    // Runs one routine of the loaded program on its own (for tests).
+    template <typename Routine>
+    RunResult runRoutine(Routine&& routine);
+
+    void addObserver(MachineObserver* observer) { observers_.push_back(observer); }
+
+    uint64_t nowNs() const { return nowNs_; }
+    const MachineConfig& config() const { return config_; }
+    Memory& memory() { return memory_; }
+    vga::Vga& vga() { return vga_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Pic& pic() { return pic_; }
+    bios::VideoBios& videoBios() { return videoBios_; }
+    dos::Dos& dos() { return dos_; }
+
+    // The hardware-access contract.
+    uint8_t readPort(uint16_t port);
+    void writePort(uint16_t port, uint8_t value);
+    uint8_t readText(uint16_t offset);
+    void writeText(uint16_t offset, uint8_t value);
+    void copyToText(uint16_t offset, const uint8_t* source, uint16_t count);
+    void fillText(uint16_t offset, uint8_t value, uint16_t count);
+    void moveText(uint16_t sourceOffset, uint16_t destinationOffset, uint16_t count);
+    hw::FarAddress farAddressOf(const void* object);
+    hw::FarAddress codeAddressOf(const void* instruction) const;
+    uint8_t readFar(hw::FarAddress address);
+    void softwareInterrupt(uint8_t interruptNumber, hw::RegisterSet& registers);
+    hw::FarAddress readInterruptVector(uint8_t interruptNumber);
+    void busyWork(uint32_t microseconds);
+
+    // For the machine's own firmware and drivers.
+    void setInterruptVector(uint8_t interruptNumber, hw::FarAddress handler);
+    void installNativeService(hw::FarAddress entry, NativeService service);
+    void spend(uint64_t ns) { advanceTo(nowNs_ + ns); }
+    void advanceTo(uint64_t targetNs);
+    [[noreturn]] void endProgram(RunOutcome outcome, int exitCode, std::string message);
+
+private:
+    void powerOn();
+    void processEventsAt(uint64_t nowNs);
+    uint64_t keyWaitDeadlineNs() const;
+    uint64_t nextTimerTickNs() const;
+    void deliverKeyboardInterrupt();
+    void notCalledFromPoll() { pollStreak_ = 0; }
+    uint32_t textAddress(uint32_t offset) const { return kTextMemoryStart + (offset % kTextMemoryBytes); }
+
+    MachineConfig config_;
+    uint64_t nowNs_ = 0;
+    Memory memory_;
+    vga::Vga vga_;
+    Pic pic_;
+    Keyboard keyboard_;
+    bios::VideoBios videoBios_;
+    dos::Dos dos_;
+    std::vector<std::pair<uint32_t, NativeService>> nativeServices_;
+    std::vector<MachineObserver*> observers_;
+    ProgramImage program_;
+    uint64_t loadNs_ = 0;
+    uint64_t timerTicks_ = 0;
+    // Reads in a row of one port that gave one value, with nothing else in
+    // between.
+    uint16_t lastPolledPort_ = 0;
+    uint8_t lastPolledValue_ = 0;
+    int pollStreak_ = 0;
+    bool poweringOn_ = false;
+};
+
+// Thrown through the program's routines to end them; caught by runRoutine.
+struct ProgramTermination {
+    RunOutcome outcome = RunOutcome::Exited;
+    int exitCode = 0;
+    std::string message;
+};
+
+template <typename Routine>
+RunResult Machine::runRoutine(Routine&& routine) {
+    RunResult result;
+    try {
+        routine();
+        result.outcome = RunOutcome::Returned;
+    } catch (const ProgramTermination& termination) {
+        result.outcome = termination.outcome;
+        result.exitCode = termination.exitCode;
+        result.message = termination.message;
+    }
+    result.endNs = nowNs_;
+    return result;
+}
+
+// The machine the contract's calls reach.
+Machine* currentMachine();
+void setCurrentMachine(Machine* machine);
+
+}  // namespace pc

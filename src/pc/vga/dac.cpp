@@ -1,0 +1,47 @@
+#include "pc/vga/dac.h"
+
+namespace pc::vga {
+
+void Dac::setReadIndex(uint8_t index) {
+    readIndex_ = index;
+    component_ = 0;
+    readMode_ = true;
+}
+
+void Dac::setWriteIndex(uint8_t index) {
+    writeIndex_ = index;
+    component_ = 0;
+    readMode_ = false;
+}
+
+uint8_t Dac::readData() {
+    const DacEntry& source = entries_[readIndex_];
+    const uint8_t values[3] = {source.red, source.green, source.blue};
+    const uint8_t value = values[component_];
+    if (++component_ == 3) {
+        component_ = 0;
+        ++readIndex_;
+    }
+    return value;
+}
+
+void Dac::writeData(uint8_t value) {
+    const auto sixBits = static_cast<uint8_t>(value & 0x3F);
+    switch (component_) {
+    case 0: pending_.red = sixBits; break;
+    case 1: pending_.green = sixBits; break;
+    default: pending_.blue = sixBits; break;
+    }
+    if (++component_ == 3) {
+        component_ = 0;
+        entries_[writeIndex_] = pending_;
+        ++writeIndex_;
+    }
+}
+
+void Dac::setEntry(uint8_t index, DacEntry entry) {
+    entries_[index] = DacEntry{static_cast<uint8_t>(entry.red & 0x3F), static_cast<uint8_t>(entry.green & 0x3F),
+                               static_cast<uint8_t>(entry.blue & 0x3F)};
+}
+
+}  // namespace pc::vga

@@ -1,0 +1,49 @@
+#pragma once
+
+// The VGA DAC (colour look-up table): 256 entries of 6-bit red, green, blue.
+// Ports: 0x3C6 pixel mask, 0x3C7 read index (a read gives the state),
+// 0x3C8 write index, 0x3C9 data. Data goes red, green, blue in turn through
+// one component counter that either index write resets; after blue the
+// index in use advances (8-bit wrap). An entry written is committed whole
+// when its blue arrives, as the DAC latches the three components.
+
+#include <array>
+#include <cstdint>
+
+namespace pc::vga {
+
+struct DacEntry {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+class Dac {
+public:
+    uint8_t pixelMask() const { return pixelMask_; }
+    void setPixelMask(uint8_t mask) { pixelMask_ = mask; }
+
+    void setReadIndex(uint8_t index);
+    void setWriteIndex(uint8_t index);
+    uint8_t readIndexState() const { return readMode_ ? 0x03 : 0x00; }
+    uint8_t writeIndex() const { return writeIndex_; }
+
+    uint8_t readData();
+    // Returns true when this write commits an entry (the blue component).
+    bool dataWriteCommits() const { return component_ == 2; }
+    void writeData(uint8_t value);
+
+    const DacEntry& entry(uint8_t index) const { return entries_[index]; }
+    void setEntry(uint8_t index, DacEntry entry);
+
+private:
+    std::array<DacEntry, 256> entries_{};
+    DacEntry pending_{};
+    uint8_t readIndex_ = 0;
+    uint8_t writeIndex_ = 0;
+    uint8_t component_ = 0;
+    bool readMode_ = false;
+    uint8_t pixelMask_ = 0xFF;
+};
+
+}  // namespace pc::vga

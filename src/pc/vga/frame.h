@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace pc::vga {
+
+constexpr int kFrameWidth = 720;
+constexpr int kFrameHeight = 400;
+
+// Packs 8-bit components as bytes R, G, B, A in memory order.
+constexpr uint32_t packRgba(uint8_t red, uint8_t green, uint8_t blue) {
+    return static_cast<uint32_t>(red) | (static_cast<uint32_t>(green) << 8) | (static_cast<uint32_t>(blue) << 16) |
+           0xFF000000u;
+}
+
+// A 6-bit DAC component as 8 bits.
+constexpr uint8_t expandSixBits(uint8_t value) { return static_cast<uint8_t>((value * 255 + 31) / 63); }
+
+// One emulated frame as the monitor shows it.
+struct Frame {
+    const uint32_t* pixels = nullptr;  // kFrameWidth * kFrameHeight, row-major
+    uint64_t number = 0;               // frames since power-on
+    uint64_t startNs = 0;              // emulated time of its first displayed line
+    uint64_t readyNs = 0;              // emulated time it was complete
+    bool changed = true;               // false when it equals the frame before
+};
+
+}  // namespace pc::vga

@@ -1,0 +1,143 @@
+#include "pc/vga/renderer.h"
+
+namespace pc::vga {
+
+namespace {
+
+constexpr uint32_t kTextCells = 0x4000;  // 32 KiB of character/attribute pairs
+
+// Where character generator block n lies in plane 2.
+constexpr uint32_t fontBlockOffset(uint8_t block) { return (block & 3u) * 0x4000u + (block >> 2) * 0x2000u; }
+
+uint32_t dacColour(const DisplayState& state, uint8_t dacIndex) {
+    const DacEntry& entry = state.dac->entry(static_cast<uint8_t>(dacIndex & state.dac->pixelMask()));
+    return packRgba(expandSixBits(entry.red), expandSixBits(entry.green), expandSixBits(entry.blue));
+}
+
+// Attribute colour (0-15) to DAC index, through the palette registers and
+// the colour select register.
+uint8_t attributeToDacIndex(const AttributeRegisters& attribute, uint8_t colour) {
+    const uint8_t enabled = static_cast<uint8_t>(colour & attribute[attribute::kColorPlaneEnable] & 0x0F);
+    const uint8_t palette = static_cast<uint8_t>(attribute[enabled] & 0x3F);
+    const uint8_t select = attribute[attribute::kColorSelect];
+    uint8_t index = static_cast<uint8_t>((select & 0x0C) << 4);
+    if ((attribute[attribute::kModeControl] & attribute::kPaletteBits54Select) != 0) {
+        index = static_cast<uint8_t>(index | ((select & 0x03) << 4) | (palette & 0x0F));
+    } else {
+        index = static_cast<uint8_t>(index | palette);
+    }
+    return index;
+}
+
+}  // namespace
+
+Renderer::Renderer() : pixels_(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, packRgba(0, 0, 0)) {}
+
+void Renderer::beginFrame(const DisplayState& state, uint64_t frameNumber) {
+    const uint8_t preset = (*state.crtc)[crtc::kPresetRowScan];
+    frameNumber_ = frameNumber;
+    rowScan_ = static_cast<uint8_t>(preset & 0x1F);
+    rowAddress_ = static_cast<uint32_t>(state.latchedStartAddress + ((preset >> 5) & 3));
+    usedBlink_ = false;
+    usedCursor_ = false;
+}
+
+void Renderer::resolveColours(const DisplayState& state) {
+    for (uint8_t colour = 0; colour < 16; ++colour) {
+        textColours_[colour] = dacColour(state, attributeToDacIndex(*state.attribute, colour));
+    }
+}
+
+void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
+    const bool graphics = ((*state.attribute)[attribute::kModeControl] & attribute::kGraphicsMode) != 0;
+    uint32_t* out = &pixels_[static_cast<std::size_t>(y) * kFrameWidth];
+    if (draw) {
+        if (!state.attributePaletteEnabled) {
+            const uint32_t overscan = dacColour(state, (*state.attribute)[0x11]);
+            for (int x = 0; x < kFrameWidth; ++x) {
+                out[x] = overscan;
+            }
+        } else if (graphics) {
+            renderGraphicsLine(state, y, out);
+        } else {
+            renderTextLine(state, out);
+        }
+    }
+    const uint8_t maximumScanLine = static_cast<uint8_t>((*state.crtc)[crtc::kMaximumScanLine] & 0x1F);
+    if (rowScan_ == maximumScanLine) {
+        rowScan_ = 0;
+        rowAddress_ += static_cast<uint32_t>((*state.crtc)[crtc::kOffset]) * 2;
+    } else {
+        rowScan_ = static_cast<uint8_t>((rowScan_ + 1) & 0x1F);
+    }
+}
+
+void Renderer::renderTextLine(const DisplayState& state, uint32_t* out) {
+    resolveColours(state);
+    const CrtcRegisters& crtcRegisters = *state.crtc;
+    const uint8_t modeControl = (*state.attribute)[attribute::kModeControl];
+    const bool lineGraphics = (modeControl & attribute::kLineGraphics) != 0;
+    const bool blinkEnabled = (modeControl & attribute::kBlinkEnable) != 0;
+    const bool nineDots = ((*state.sequencer)[1] & 0x01) == 0;
+    const bool blinkOn = blinkPhaseOn(frameNumber_);
+
+    const uint8_t cursorStart = crtcRegisters[crtc::kCursorStart];
+    const uint8_t cursorEnd = static_cast<uint8_t>(crtcRegisters[crtc::kCursorEnd] & 0x1F);
+    const bool cursorLine = (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= cursorEnd &&
+                            rowScan_ >= (cursorStart & 0x1F) && rowScan_ <= cursorEnd;
+    const auto cursorLocation = static_cast<uint16_t>((crtcRegisters[crtc::kCursorLocationHigh] << 8) |
+                                                      crtcRegisters[crtc::kCursorLocationLow]);
+    const bool cursorOn = cursorPhaseOn(frameNumber_);
+
+    const uint8_t mapSelect = (*state.sequencer)[3];
+    const uint32_t mapA = fontBlockOffset(static_cast<uint8_t>(((mapSelect >> 2) & 3) | ((mapSelect >> 3) & 4)));
+    const uint32_t mapB = fontBlockOffset(static_cast<uint8_t>((mapSelect & 3) | ((mapSelect >> 2) & 4)));
+
+    const int cellWidth = nineDots ? 9 : 8;
+    const int columns = kFrameWidth / cellWidth;
+    for (int column = 0; column < columns; ++column) {
+        const auto counter = static_cast<uint16_t>(rowAddress_ + static_cast<uint32_t>(column));
+        const uint32_t cell = counter % kTextCells;
+        const uint8_t code = state.textMemory[cell * 2];
+        const uint8_t attributeByte = state.textMemory[cell * 2 + 1];
+        const uint32_t fontBase = (attributeByte & 0x08) != 0 ? mapA : mapB;
+        uint8_t bits = state.fontPlane[fontBase + code * 32u + rowScan_];
+
+        const uint32_t foregroundColour = textColours_[attributeByte & 0x0F];
+        const uint32_t background = textColours_[blinkEnabled ? (attributeByte >> 4) & 0x07 : attributeByte >> 4];
+        uint32_t foreground = foregroundColour;
+        if (blinkEnabled && (attributeByte & 0x80) != 0) {
+            usedBlink_ = true;
+            if (!blinkOn) {
+                foreground = background;
+            }
+        }
+        bool ninthDot = lineGraphics && code >= 0xC0 && code <= 0xDF && (bits & 0x01) != 0;
+        if (cursorLine && counter == cursorLocation) {
+            usedCursor_ = true;
+            if (cursorOn) {
+                bits = 0xFF;
+                ninthDot = true;
+                foreground = foregroundColour;
+            }
+        }
+        for (int dot = 0; dot < 8; ++dot) {
+            out[dot] = (bits & (0x80 >> dot)) != 0 ? foreground : background;
+        }
+        if (nineDots) {
+            out[8] = ninthDot ? foreground : background;
+        }
+        out += cellWidth;
+    }
+}
+
+void Renderer::renderGraphicsLine(const DisplayState& state, int y, uint32_t* out) {
+    // 320 x 200, each line scanned twice, stretched across the 720 pixels.
+    const auto row = static_cast<uint32_t>(y / 2);
+    const uint8_t* source = state.graphicsMemory + row * 320;
+    for (int x = 0; x < kFrameWidth; ++x) {
+        out[x] = dacColour(state, source[static_cast<uint32_t>(x) * 320 / kFrameWidth]);
+    }
+}
+
+}  // namespace pc::vga

@@ -1,0 +1,72 @@
+#pragma once
+
+// Draws the display one scan line at a time, from the adapter's state as it
+// is while that line is scanned: text memory, the font in plane 2, the
+// attribute controller, the DAC and the CRT controller's row scan, cell
+// height, start address, offset and cursor registers.
+//
+// The row scan counter behaves as the CRT controller's does: it starts each
+// frame at the preset row scan (bits 0-4; bits 5-6 add whole characters to
+// the start address), counts up by one each line in 5 bits, and when it
+// equals the maximum scan line it returns to 0 and the character address
+// advances one row. So with small cells the display shows rows of text
+// memory past the first screenful, and a preset above the cell height runs
+// on into the blank lines 16-31 of each glyph slot before the next row.
+//
+// Blink (chosen as the VGA's own dividers do it): the cursor toggles every
+// 16 frames, blinking characters every 32 frames.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/vga/dac.h"
+#include "pc/vga/frame.h"
+#include "pc/vga/registers.h"
+
+namespace pc::vga {
+
+struct DisplayState {
+    const uint8_t* textMemory = nullptr;      // 32 KiB at B800:0000
+    const uint8_t* graphicsMemory = nullptr;  // 64 KiB at A000:0000
+    const uint8_t* fontPlane = nullptr;       // 64 KiB, plane 2
+    const CrtcRegisters* crtc = nullptr;
+    const AttributeRegisters* attribute = nullptr;
+    const SequencerRegisters* sequencer = nullptr;
+    const Dac* dac = nullptr;
+    bool attributePaletteEnabled = true;  // attribute index bit 5
+    uint16_t latchedStartAddress = 0;
+};
+
+constexpr bool cursorPhaseOn(uint64_t frameNumber) { return (frameNumber / 16) % 2 == 0; }
+constexpr bool blinkPhaseOn(uint64_t frameNumber) { return (frameNumber / 32) % 2 == 0; }
+
+class Renderer {
+public:
+    Renderer();
+
+    // Starts a frame: latches the preset row scan and the start address.
+    void beginFrame(const DisplayState& state, uint64_t frameNumber);
+    // Draws (or, with draw false, only steps the counters over) line y.
+    void renderLine(const DisplayState& state, int y, bool draw);
+
+    const uint32_t* pixels() const { return pixels_.data(); }
+    // Whether the lines drawn so far used the blink or cursor phase.
+    bool usedBlink() const { return usedBlink_; }
+    bool usedCursor() const { return usedCursor_; }
+
+private:
+    void renderTextLine(const DisplayState& state, uint32_t* out);
+    void renderGraphicsLine(const DisplayState& state, int y, uint32_t* out);
+    void resolveColours(const DisplayState& state);
+
+    std::vector<uint32_t> pixels_;
+    std::array<uint32_t, 16> textColours_{};
+    uint64_t frameNumber_ = 0;
+    uint32_t rowAddress_ = 0;  // character address of the current row
+    uint8_t rowScan_ = 0;
+    bool usedBlink_ = false;
+    bool usedCursor_ = false;
+};
+
+}  // namespace pc::vga

@@ -1,0 +1,76 @@
+#pragma once
+
+// Mode 3 display timing, from the CRT controller values of a mode set:
+// 100 character clocks of 9 dots a line at the 28.322 MHz dot clock
+// (31,468.9 Hz lines), 449 lines a frame (70.087 Hz). Lines 0-399 are
+// displayed; vertical retrace (CRTC 0x10 = 0x9C with overflow bit 8 set,
+// ending when the line's low four bits equal CRTC 0x11's, 0xE) covers lines
+// 412-413. Within each line the display is enabled for the first 720 dots.
+// Mode 0x13 uses the same 449-line frame, so the grid is kept through it.
+
+#include <cstdint>
+
+namespace pc::vga {
+
+constexpr uint64_t kDotClockHz = 28'322'000;
+constexpr uint64_t kDotsPerLine = 900;
+constexpr uint64_t kDisplayedDotsPerLine = 720;
+constexpr uint64_t kLinesPerFrame = 449;
+constexpr uint64_t kDisplayedLines = 400;
+constexpr uint64_t kRetraceStartLine = 412;
+constexpr uint64_t kRetraceEndLine = 414;  // first line after the pulse
+constexpr uint64_t kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
+
+// Dots elapsed at emulated time t (floor).
+constexpr uint64_t dotAt(uint64_t timeNs) { return timeNs * (kDotClockHz / 1000) / 1'000'000; }
+
+// The first nanosecond at which dot d has begun.
+constexpr uint64_t timeOfDot(uint64_t dot) {
+    return (dot * 1'000'000 + kDotClockHz / 1000 - 1) / (kDotClockHz / 1000);
+}
+
+constexpr uint64_t timeOfLine(uint64_t frame, uint64_t line) {
+    return timeOfDot(frame * kDotsPerFrame + line * kDotsPerLine);
+}
+
+struct BeamPosition {
+    uint64_t frame = 0;
+    uint64_t line = 0;  // within the frame, 0-448
+    uint64_t dot = 0;   // within the line, 0-899
+};
+
+constexpr BeamPosition beamAt(uint64_t timeNs) {
+    const uint64_t dots = dotAt(timeNs);
+    const uint64_t frame = dots / kDotsPerFrame;
+    const uint64_t inFrame = dots % kDotsPerFrame;
+    return BeamPosition{frame, inFrame / kDotsPerLine, inFrame % kDotsPerLine};
+}
+
+// Input status register 1 at a beam position: bit 3 during vertical
+// retrace, bit 0 whenever the display is not enabled.
+constexpr uint8_t inputStatusAt(BeamPosition beam) {
+    uint8_t value = 0;
+    if (beam.line >= kRetraceStartLine && beam.line < kRetraceEndLine) {
+        value |= 0x08;
+    }
+    if (beam.line >= kDisplayedLines || beam.dot >= kDisplayedDotsPerLine) {
+        value |= 0x01;
+    }
+    return value;
+}
+
+// The next time after t at which the retrace bit changes.
+constexpr uint64_t nextRetraceEdge(uint64_t timeNs) {
+    const BeamPosition beam = beamAt(timeNs);
+    if (beam.line < kRetraceStartLine) {
+        return timeOfLine(beam.frame, kRetraceStartLine);
+    }
+    if (beam.line < kRetraceEndLine) {
+        return timeOfLine(beam.frame, kRetraceEndLine);
+    }
+    return timeOfLine(beam.frame + 1, kRetraceStartLine);
+}
+
+constexpr uint64_t kFrameNsApprox = kDotsPerFrame * 1'000'000'000 / kDotClockHz;
+
+}  // namespace pc::vga

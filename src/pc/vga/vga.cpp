@@ -1,0 +1,257 @@
+#include "pc/vga/vga.h"
+
+#include <algorithm>
+
+namespace pc::vga {
+
+namespace {
+
+constexpr uint32_t fontBlockOffset(uint8_t block) { return (block & 3u) * 0x4000u + (block >> 2) * 0x2000u; }
+
+}  // namespace
+
+Vga::Vga(Memory& memory, const uint64_t& clockNs) : memory_(memory), clockNs_(clockNs) {
+    frameInProgress_ = beamAt(clockNs_).frame;
+    nextLatchFrame_ = frameInProgress_;
+}
+
+bool Vga::handlesPort(uint16_t port) const {
+    return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA;
+}
+
+uint8_t Vga::readPort(uint16_t port) {
+    switch (port) {
+    case 0x3C0: return static_cast<uint8_t>(attributeIndex_ | (attributePaletteEnabled_ ? 0x20 : 0x00));
+    case 0x3C1: return attributeIndex_ < attribute_.size() ? attribute_[attributeIndex_] : 0xFF;
+    case 0x3C4: return sequencerIndex_;
+    case 0x3C5: return sequencerIndex_ < sequencer_.size() ? sequencer_[sequencerIndex_] : 0xFF;
+    case 0x3C6: return dac_.pixelMask();
+    case 0x3C7: return dac_.readIndexState();
+    case 0x3C8: return dac_.writeIndex();
+    case 0x3C9: return dac_.readData();
+    case 0x3CC: return miscOutput_;
+    case 0x3CE: return graphicsIndex_;
+    case 0x3CF: return graphicsIndex_ < graphics_.size() ? graphics_[graphicsIndex_] : 0xFF;
+    case 0x3D4: return crtcIndex_;
+    case 0x3D5: return crtcIndex_ < crtc_.size() ? crtc_[crtcIndex_] : 0xFF;
+    case 0x3DA:
+        // A read also returns the attribute controller to its index state.
+        attributeFlipFlopData_ = false;
+        return inputStatusAt(beamAt(clockNs_));
+    default: return 0xFF;
+    }
+}
+
+void Vga::writePort(uint16_t port, uint8_t value) {
+    switch (port) {
+    case 0x3C0:
+        if (!attributeFlipFlopData_) {
+            const bool paletteEnabled = (value & 0x20) != 0;
+            if (paletteEnabled != attributePaletteEnabled_) {
+                beforeDisplayChange();
+                attributePaletteEnabled_ = paletteEnabled;
+            }
+            attributeIndex_ = static_cast<uint8_t>(value & 0x1F);
+        } else if (attributeIndex_ < attribute_.size()) {
+            beforeDisplayChange();
+            attribute_[attributeIndex_] = value;
+        }
+        attributeFlipFlopData_ = !attributeFlipFlopData_;
+        break;
+    case 0x3C2: miscOutput_ = value; break;
+    case 0x3C4: sequencerIndex_ = value; break;
+    case 0x3C5:
+        if (sequencerIndex_ < sequencer_.size()) {
+            beforeDisplayChange();
+            sequencer_[sequencerIndex_] = value;
+        }
+        break;
+    case 0x3C6:
+        beforeDisplayChange();
+        dac_.setPixelMask(value);
+        break;
+    case 0x3C7: dac_.setReadIndex(value); break;
+    case 0x3C8: dac_.setWriteIndex(value); break;
+    case 0x3C9:
+        if (dac_.dataWriteCommits()) {
+            beforeDisplayChange();
+        }
+        dac_.writeData(value);
+        break;
+    case 0x3CE: graphicsIndex_ = value; break;
+    case 0x3CF:
+        if (graphicsIndex_ < graphics_.size()) {
+            graphics_[graphicsIndex_] = value;
+        }
+        break;
+    case 0x3D4: crtcIndex_ = value; break;
+    case 0x3D5:
+        if (crtcIndex_ < crtc_.size()) {
+            setCrtcRegister(crtcIndex_, value);
+        }
+        break;
+    default: break;
+    }
+}
+
+void Vga::setCrtcRegister(uint8_t index, uint8_t value) {
+    // Vertical retrace end bit 7 protects registers 0-7, all but the line
+    // compare bit 4 of the overflow register.
+    if ((crtc_[crtc::kVerticalRetraceEnd] & 0x80) != 0 && index <= crtc::kOverflow) {
+        if (index != crtc::kOverflow) {
+            return;
+        }
+        value = static_cast<uint8_t>((crtc_[crtc::kOverflow] & ~0x10) | (value & 0x10));
+    }
+    beforeDisplayChange();
+    crtc_[index] = value;
+}
+
+void Vga::beforeDisplayChange() {
+    catchUp(clockNs_);
+    if (frameStarted_) {
+        frameUniform_ = false;
+        reusingPreviousFrame_ = false;
+    }
+    ++generation_;
+}
+
+DisplayState Vga::displayState() const {
+    DisplayState state;
+    state.textMemory = memory_.ram() + kTextMemoryStart;
+    state.graphicsMemory = memory_.ram() + kVideoMemoryStart;
+    state.fontPlane = fontPlane_.data();
+    state.crtc = &crtc_;
+    state.attribute = &attribute_;
+    state.sequencer = &sequencer_;
+    state.dac = &dac_;
+    state.attributePaletteEnabled = attributePaletteEnabled_;
+    state.latchedStartAddress = latchedStartAddress_;
+    return state;
+}
+
+void Vga::startFrame() {
+    frameStarted_ = true;
+    frameUniform_ = true;
+    frameGeneration_ = generation_;
+    const bool consecutive = frameInProgress_ == previousFrameNumber_ + 1;
+    const bool samePhases =
+        (!previousUsedBlink_ || blinkPhaseOn(frameInProgress_) == blinkPhaseOn(previousFrameNumber_)) &&
+        (!previousUsedCursor_ || cursorPhaseOn(frameInProgress_) == cursorPhaseOn(previousFrameNumber_));
+    reusingPreviousFrame_ =
+        consecutive && previousFrameUniform_ && generation_ == previousFrameGeneration_ && samePhases;
+    renderer_.beginFrame(displayState(), frameInProgress_);
+}
+
+void Vga::catchUp(uint64_t nowNs) {
+    const BeamPosition beam = beamAt(nowNs);
+    if (beam.frame < frameInProgress_) {
+        return;  // in the vertical blank before the frame
+    }
+    if (!frameStarted_) {
+        startFrame();
+    }
+    int linesDone = static_cast<int>(kDisplayedLines);
+    if (beam.frame == frameInProgress_) {
+        const uint64_t lines = beam.line + (beam.dot >= kDisplayedDotsPerLine ? 1 : 0);
+        linesDone = static_cast<int>(std::min<uint64_t>(lines, kDisplayedLines));
+    }
+    if (renderedLines_ >= linesDone) {
+        return;
+    }
+    const DisplayState state = displayState();
+    for (; renderedLines_ < linesDone; ++renderedLines_) {
+        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
+    }
+}
+
+void Vga::emitFrame() {
+    const bool reused = reusingPreviousFrame_ && frameUniform_;
+    Frame frame;
+    frame.pixels = renderer_.pixels();
+    frame.number = frameInProgress_;
+    frame.startNs = timeOfLine(frameInProgress_, 0);
+    frame.readyNs = clockNs_;
+    frame.changed = !reused;
+
+    previousFrameUniform_ = frameUniform_;
+    previousFrameGeneration_ = frameGeneration_;
+    if (!reused) {
+        previousUsedBlink_ = renderer_.usedBlink();
+        previousUsedCursor_ = renderer_.usedCursor();
+    }
+    previousFrameNumber_ = frameInProgress_;
+    ++frameInProgress_;
+    renderedLines_ = 0;
+    frameStarted_ = false;
+    if (frameSink_) {
+        frameSink_(frame);
+    }
+}
+
+uint64_t Vga::nextEventNs() const {
+    return std::min(timeOfLine(frameInProgress_, kDisplayedLines), timeOfLine(nextLatchFrame_, kRetraceStartLine));
+}
+
+void Vga::processEventsAt(uint64_t nowNs) {
+    if (nowNs >= timeOfLine(frameInProgress_, kDisplayedLines)) {
+        catchUp(nowNs);
+        emitFrame();
+    }
+    if (nowNs >= timeOfLine(nextLatchFrame_, kRetraceStartLine)) {
+        const auto startAddress = static_cast<uint16_t>((crtc_[crtc::kStartAddressHigh] << 8) |
+                                                        crtc_[crtc::kStartAddressLow]);
+        if (startAddress != latchedStartAddress_) {
+            beforeDisplayChange();
+            latchedStartAddress_ = startAddress;
+        }
+        ++nextLatchFrame_;
+    }
+}
+
+void Vga::flushFrame() {
+    if (!frameStarted_) {
+        startFrame();
+    }
+    reusingPreviousFrame_ = reusingPreviousFrame_ && frameUniform_;
+    const DisplayState state = displayState();
+    for (; renderedLines_ < static_cast<int>(kDisplayedLines); ++renderedLines_) {
+        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
+    }
+    emitFrame();
+}
+
+void Vga::loadModeRegisters(const ModeRegisters& registers) {
+    beforeDisplayChange();
+    miscOutput_ = registers.miscOutput;
+    sequencer_ = registers.sequencer;
+    crtc_ = registers.crtc;
+    graphics_ = registers.graphics;
+    attribute_ = registers.attribute;
+    attributePaletteEnabled_ = true;
+    attributeFlipFlopData_ = false;
+}
+
+void Vga::loadGlyphs(uint8_t block, uint16_t firstCode, uint16_t count, uint8_t bytesPerGlyph,
+                     const uint8_t* glyphs) {
+    beforeDisplayChange();
+    const uint8_t linesPerGlyph = std::min<uint8_t>(bytesPerGlyph, 32);
+    for (uint16_t glyph = 0; glyph < count; ++glyph) {
+        const auto code = static_cast<uint8_t>(firstCode + glyph);
+        const uint32_t slot = fontBlockOffset(static_cast<uint8_t>(block & 7)) + code * 32u;
+        for (uint8_t line = 0; line < linesPerGlyph; ++line) {
+            fontPlane_[slot + line] = glyphs[static_cast<std::size_t>(glyph) * bytesPerGlyph + line];
+        }
+    }
+}
+
+const uint32_t* Vga::renderStill(uint64_t frameNumber) {
+    const DisplayState state = displayState();
+    renderer_.beginFrame(state, frameNumber);
+    for (int y = 0; y < static_cast<int>(kDisplayedLines); ++y) {
+        renderer_.renderLine(state, y, true);
+    }
+    return renderer_.pixels();
+}
+
+}  // namespace pc::vga

@@ -1,0 +1,107 @@
+#pragma once
+
+// The VGA adapter: its ports, registers, DAC, font plane and display timing,
+// and the renderer that turns them into frames. Rendering catches up with
+// the beam before every change of what the display shows, so each scan line
+// shows the state at its own time.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "pc/memory.h"
+#include "pc/vga/dac.h"
+#include "pc/vga/frame.h"
+#include "pc/vga/registers.h"
+#include "pc/vga/renderer.h"
+#include "pc/vga/timing.h"
+
+namespace pc::vga {
+
+enum class ModeSetMemory { Clear, Keep };
+
+class Vga {
+public:
+    // The clock is the machine's; the VGA only reads it.
+    Vga(Memory& memory, const uint64_t& clockNs);
+
+    bool handlesPort(uint16_t port) const;
+    uint8_t readPort(uint16_t port);
+    void writePort(uint16_t port, uint8_t value);
+
+    // Must be called before anything changes what the display shows.
+    void beforeDisplayChange();
+
+    // Frame timing events: the end of each frame's displayed lines (the frame
+    // is complete and handed out) and the start of vertical retrace (the
+    // start address is latched).
+    uint64_t nextEventNs() const;
+    void processEventsAt(uint64_t nowNs);
+    // Completes the frame in progress with the current state and hands it
+    // out, as the display would go on showing it (used when the program ends).
+    void flushFrame();
+    void setFrameSink(std::function<void(const Frame&)> sink) { frameSink_ = std::move(sink); }
+
+    // For the BIOS.
+    void loadModeRegisters(const ModeRegisters& registers);
+    void loadGlyphs(uint8_t block, uint16_t firstCode, uint16_t count, uint8_t bytesPerGlyph, const uint8_t* glyphs);
+    Dac& dac() { return dac_; }
+    const Dac& dac() const { return dac_; }
+    uint8_t crtcRegister(uint8_t index) const { return crtc_[index]; }
+    void setCrtcRegister(uint8_t index, uint8_t value);
+    uint8_t attributeRegister(uint8_t index) const { return attribute_[index]; }
+    uint8_t sequencerRegister(uint8_t index) const { return sequencer_[index]; }
+    uint8_t graphicsRegister(uint8_t index) const { return graphics_[index]; }
+    uint8_t miscOutput() const { return miscOutput_; }
+    const uint8_t* fontPlane() const { return fontPlane_.data(); }
+    const uint8_t* textMemory() const { return memory_.ram() + kTextMemoryStart; }
+    uint16_t latchedStartAddress() const { return latchedStartAddress_; }
+
+    // Renders a whole frame from the current state, away from the beam (for
+    // benchmarks and tests of the renderer alone).
+    const uint32_t* renderStill(uint64_t frameNumber);
+
+private:
+    DisplayState displayState() const;
+    void catchUp(uint64_t nowNs);
+    void startFrame();
+    void emitFrame();
+
+    Memory& memory_;
+    const uint64_t& clockNs_;
+    Dac dac_;
+    CrtcRegisters crtc_{};
+    AttributeRegisters attribute_{};
+    SequencerRegisters sequencer_{};
+    GraphicsRegisters graphics_{};
+    uint8_t miscOutput_ = 0;
+    uint8_t crtcIndex_ = 0;
+    uint8_t sequencerIndex_ = 0;
+    uint8_t graphicsIndex_ = 0;
+    uint8_t attributeIndex_ = 0;
+    bool attributeFlipFlopData_ = false;
+    bool attributePaletteEnabled_ = true;
+    std::array<uint8_t, 0x10000> fontPlane_{};
+    uint16_t latchedStartAddress_ = 0;
+
+    Renderer renderer_;
+    std::function<void(const Frame&)> frameSink_;
+    uint64_t frameInProgress_ = 0;  // the next frame to hand out
+    uint64_t nextLatchFrame_ = 0;
+    int renderedLines_ = 0;
+    bool frameStarted_ = false;
+    // Whether the current frame can stay what the previous one was until
+    // something changes: nothing changed since the previous frame began, and
+    // the blink phases it depended on are the same.
+    bool reusingPreviousFrame_ = false;
+    bool frameUniform_ = true;
+    bool previousFrameUniform_ = false;
+    bool previousUsedBlink_ = false;
+    bool previousUsedCursor_ = false;
+    uint64_t previousFrameNumber_ = 0;
+    uint64_t generation_ = 1;
+    uint64_t previousFrameGeneration_ = 0;
+    uint64_t frameGeneration_ = 0;
+};
+
+}  // namespace pc::vga
