@@ -1,0 +1,51 @@
+#pragma once
+
+// The player's own hardware layer: the VGA DAC, two CRT controller registers,
+// input status register 1, the interrupt controller's mask, and the BIOS and
+// DOS services the presentation uses. Each operation is one fixed sequence of
+// port accesses or software interrupts; none reads back a result.
+
+#include <stdint.h>
+
+#include "core/types.h"
+
+namespace core {
+
+// VGA ports.
+constexpr uint16_t kDacPixelMaskPort = 0x3C6;
+constexpr uint16_t kDacReadIndexPort = 0x3C7;
+constexpr uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
+constexpr uint16_t kCrtcIndexPort = 0x3D4;
+constexpr uint16_t kCrtcDataPort = 0x3D5;
+constexpr uint16_t kInputStatus1Port = 0x3DA;
+constexpr uint8_t kVerticalRetraceBit = 0x08;
+// Master interrupt controller's mask register; bit 1 is the keyboard line.
+constexpr uint16_t kPicMaskPort = 0x21;
+constexpr uint8_t kKeyboardLineBit = 0x02;
+
+constexpr uint8_t kCrtcPresetRowScan = 0x08;
+constexpr uint8_t kCrtcMaximumScanLine = 0x09;
+
+void readPalette(Palette& palette);
+void writePalette(const Palette& palette);
+void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+void blackOutPalette();
+
+void setMaxScanLine(uint8_t value);
+void setPresetRowScan(uint8_t value);
+void waitRetrace();
+
+void setVideoMode(uint8_t mode);
+void resetTextMode();
+void hideCursor();
+void showCursor();
+void loadFont(const FontImage& font);
+
+void maskKeyboardLine();
+void unmaskKeyboardLine();
+
+void flushKeyboard();
+void initVideoLayer();
+
+}  // namespace core
