@@ -1,0 +1,96 @@
+#include "app/command_line.h"
+
+#include <string_view>
+
+namespace app {
+
+const char* usageText() {
+    return R"(usage: textshow [options]
+
+Plays the presentation built into this program on an emulated PC with VGA.
+
+Options:
+  --display none        run headless: no window and no sound; the emulated
+                        clock runs as fast as the host allows and every run
+                        with the same inputs gives the same frames and trace
+  --block FILE          play a 38,101-byte presentation block from FILE in
+                        place of the built-in one
+  --keys SCRIPT         key presses, comma-separated KEY@TIME: TIME in
+                        emulated seconds from the start, or wait+SECONDS
+                        counted from the presentation's first read of the
+                        keyboard; each press is released 100 ms later.
+                        Keys: enter, kpenter, esc, space, tab, backspace,
+                        up, down, left, right, a-z, 0-9, f1-f10.
+                        Example: --keys enter@wait+5
+  --screenshot FILE[@TIME]
+                        write the frame shown at emulated TIME (seconds) as
+                        a PNG; without a time, the last frame before the
+                        program ends (repeatable)
+  --frames DIR          write every frame as DIR/frame-NNNNNN.png
+  --trace FILE          write every port access, software interrupt, frame
+                        and the exit as JSON Lines (see the README)
+  --help                show this text
+
+Exit status: the presentation's own (0), 2 for a bad command line or block
+file, 3 when the key script ran out and the presentation waited 10 emulated
+minutes, 4 when an output could not be written, 5 for a machine fault.
+)";
+}
+
+bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(argument) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--display") {
+            if (!value(text)) return false;
+            if (text == "none") {
+                options.display = Display::None;
+            } else if (text == "window") {
+                options.display = Display::Window;
+            } else if (text == "terminal") {
+                options.display = Display::Terminal;
+            } else {
+                error = "unknown display \"" + text + "\" (none, window or terminal)";
+                return false;
+            }
+        } else if (argument == "--block") {
+            if (!value(options.blockPath)) return false;
+        } else if (argument == "--keys") {
+            if (!value(text)) return false;
+            frontend::KeyScript script;
+            if (!frontend::parseKeyScript(text, script, error)) {
+                error = "--keys: " + error;
+                return false;
+            }
+            options.keys = std::move(script);
+        } else if (argument == "--screenshot") {
+            if (!value(text)) return false;
+            frontend::ScreenshotRequest request;
+            if (!frontend::parseScreenshotRequest(text, request, error)) {
+                error = "--screenshot: " + error;
+                return false;
+            }
+            options.screenshots.push_back(std::move(request));
+        } else if (argument == "--frames") {
+            if (!value(options.framesFolder)) return false;
+        } else if (argument == "--trace") {
+            if (!value(options.tracePath)) return false;
+        } else {
+            error = "unknown option \"" + std::string(argument) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

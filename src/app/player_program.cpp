@@ -1,0 +1,20 @@
+#include "app/player_program.h"
+
+#include "core/block/block.h"
+#include "core/player/presentation.h"
+
+// Bounds of the player's state section, provided by the linker.
+extern "C" uint8_t __start_textshow_state[];
+extern "C" uint8_t __stop_textshow_state[];
+
+namespace app {
+
+pc::ProgramImage playerProgram() {
+    pc::ProgramImage program;
+    program.block = std::span<uint8_t>(core::presentationBlock, core::kBlockSize);
+    program.state = std::span<uint8_t>(__start_textshow_state, __stop_textshow_state);
+    program.entry = &core::runPresentation;
+    return program;
+}
+
+}  // namespace app

@@ -1,0 +1,112 @@
+#include "frontend/headless/frame_capture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "frontend/headless/key_script.h"
+#include "frontend/headless/png_writer.h"
+#include "pc/vga/timing.h"
+
+namespace frontend {
+
+bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request, std::string& error) {
+    const std::size_t at = text.rfind('@');
+    ScreenshotRequest parsed;
+    parsed.path = at == std::string::npos ? text : text.substr(0, at);
+    if (at != std::string::npos) {
+        uint64_t timeNs = 0;
+        std::string reason;
+        if (!parseSeconds(text.substr(at + 1), timeNs, reason)) {
+            error = reason + " in screenshot \"" + text + "\"";
+            return false;
+        }
+        parsed.timeNs = timeNs;
+    }
+    if (parsed.path.empty()) {
+        error = "missing file name in screenshot \"" + text + "\"";
+        return false;
+    }
+    request = parsed;
+    return true;
+}
+
+FrameCapture::FrameCapture(std::vector<ScreenshotRequest> screenshots, std::string framesFolder)
+    : pending_(std::move(screenshots)), framesFolder_(std::move(framesFolder)) {}
+
+bool FrameCapture::prepare(std::string& error) {
+    if (framesFolder_.empty()) {
+        return true;
+    }
+    std::error_code code;
+    std::filesystem::create_directories(framesFolder_, code);
+    if (code) {
+        error = "cannot create frames folder \"" + framesFolder_ + "\": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+void FrameCapture::writeScreenshot(const ScreenshotRequest& request, const pc::vga::Frame& frame) {
+    std::string error;
+    if (writePng(request.path, frame.pixels, pc::vga::kFrameWidth, pc::vga::kFrameHeight, error)) {
+        written_.push_back(request.path);
+    } else {
+        errors_.push_back(error);
+    }
+}
+
+void FrameCapture::writeFrameFile(const pc::vga::Frame& frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame.number));
+    const std::string path = (std::filesystem::path(framesFolder_) / name).string();
+    std::string error;
+    bool ok = false;
+    if (!frame.changed && !lastFramePath_.empty()) {
+        // The same picture as the frame before: copy its file.
+        std::error_code code;
+        ok = std::filesystem::copy_file(lastFramePath_, path, std::filesystem::copy_options::overwrite_existing, code);
+        if (!ok) {
+            error = "cannot write \"" + path + "\": " + code.message();
+        }
+    } else {
+        ok = writePng(path, frame.pixels, pc::vga::kFrameWidth, pc::vga::kFrameHeight, error);
+    }
+    if (ok) {
+        lastFramePath_ = path;
+    } else if (errors_.empty()) {
+        errors_.push_back(error);  // one message is enough for a run of failures
+    }
+}
+
+void FrameCapture::onFrame(const pc::vga::Frame& frame) {
+    lastFrame_ = frame;
+    haveFrame_ = true;
+    if (!framesFolder_.empty()) {
+        writeFrameFile(frame);
+    }
+    for (auto request = pending_.begin(); request != pending_.end();) {
+        if (request->timeNs && pc::vga::beamAt(*request->timeNs).frame <= frame.number) {
+            writeScreenshot(*request, frame);
+            request = pending_.erase(request);
+        } else {
+            ++request;
+        }
+    }
+}
+
+void FrameCapture::onExit(uint64_t /*timeNs*/, const pc::RunResult& /*result*/) {
+    if (!haveFrame_) {
+        return;
+    }
+    for (const ScreenshotRequest& request : pending_) {
+        if (request.timeNs) {
+            std::fprintf(stderr, "textshow: the run ended before %s's time; it shows the last frame\n",
+                         request.path.c_str());
+        }
+        writeScreenshot(request, lastFrame_);
+    }
+    pending_.clear();
+}
+
+}  // namespace frontend

@@ -1,0 +1,51 @@
+#pragma once
+
+// Screenshots and frame dumps of a headless run: --screenshot FILE[@TIME]
+// writes the frame shown at that emulated time (without a time, the last
+// frame before the program ended); --frames DIR writes every frame as
+// DIR/frame-NNNNNN.png, numbered from 0 at power-on.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace frontend {
+
+struct ScreenshotRequest {
+    std::string path;
+    std::optional<uint64_t> timeNs;
+};
+
+// Parses FILE[@TIME], TIME in emulated seconds.
+bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request, std::string& error);
+
+class FrameCapture : public pc::MachineObserver {
+public:
+    FrameCapture(std::vector<ScreenshotRequest> screenshots, std::string framesFolder);
+
+    // Creates the frames folder when asked for one.
+    bool prepare(std::string& error);
+
+    void onFrame(const pc::vga::Frame& frame) override;
+    void onExit(uint64_t timeNs, const pc::RunResult& result) override;
+
+    const std::vector<std::string>& errors() const { return errors_; }
+    const std::vector<std::string>& written() const { return written_; }
+
+private:
+    void writeScreenshot(const ScreenshotRequest& request, const pc::vga::Frame& frame);
+    void writeFrameFile(const pc::vga::Frame& frame);
+
+    std::vector<ScreenshotRequest> pending_;
+    std::string framesFolder_;
+    std::string lastFramePath_;
+    pc::vga::Frame lastFrame_;
+    bool haveFrame_ = false;
+    std::vector<std::string> errors_;
+    std::vector<std::string> written_;
+};
+
+}  // namespace frontend

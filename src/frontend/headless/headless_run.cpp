@@ -1,0 +1,53 @@
+#include "frontend/headless/headless_run.h"
+
+#include "frontend/headless/trace_writer.h"
+
+namespace frontend {
+
+void scheduleKeys(pc::Keyboard& keyboard, const KeyScript& keys) {
+    for (const KeyEvent& event : keys.events) {
+        if (event.base == KeyTimeBase::FromStart) {
+            keyboard.scheduleBytes(event.timeNs, event.makeCodes);
+            keyboard.scheduleBytes(event.timeNs + kKeyHoldNs, event.breakCodes);
+        } else {
+            keyboard.scheduleBytesAfterFirstRead(event.timeNs, event.makeCodes);
+            keyboard.scheduleBytesAfterFirstRead(event.timeNs + kKeyHoldNs, event.breakCodes);
+        }
+    }
+}
+
+HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRunOptions& options) {
+    HeadlessRunResult result;
+    pc::Machine machine(options.machine);
+    scheduleKeys(machine.keyboard(), options.keys);
+
+    FrameCapture capture(options.screenshots, options.framesFolder);
+    std::string error;
+    if (!capture.prepare(error)) {
+        result.errors.push_back(error);
+        return result;
+    }
+    machine.addObserver(&capture);
+
+    TraceWriter trace;
+    if (!options.tracePath.empty()) {
+        if (!trace.open(options.tracePath, error)) {
+            result.errors.push_back(error);
+            result.run.outcome = pc::RunOutcome::Fault;
+            result.run.message = error;
+            return result;
+        }
+        machine.addObserver(&trace);
+    }
+
+    result.run = machine.run(program);
+    result.ran = true;
+    if (!trace.close(error)) {
+        result.errors.push_back(error);
+    }
+    result.written = capture.written();
+    result.errors.insert(result.errors.end(), capture.errors().begin(), capture.errors().end());
+    return result;
+}
+
+}  // namespace frontend

@@ -1,0 +1,288 @@
+#include "frontend/headless/key_script.h"
+
+#include <array>
+#include <utility>
+
+namespace frontend {
+namespace {
+
+// Keys whose codes are sent after the 0xE0 prefix byte: on the 101-key
+// keyboard these are the keys added beside the original ones (the grey
+// cursor keys, the keypad's Enter), which share the base code with an
+// older key and are told apart by the prefix.
+enum class ScanPrefix { None, Extended };
+
+constexpr uint8_t kExtendedPrefix = 0xE0;
+// A key's break code is its make code with the top bit set.
+constexpr uint8_t kBreakBit = 0x80;
+
+struct KeyCode {
+    std::string_view name;
+    ScanPrefix prefix = ScanPrefix::None;
+    uint8_t code = 0;
+};
+
+// Make codes of scan code set 1, the set the PC keyboard controller hands
+// to software on port 0x60 (IBM PC AT Technical Reference, keyboard scan
+// codes; the 0xE0 codes are those of the 101/102-key keyboard).
+constexpr std::array kKeyCodes = {
+    KeyCode{"esc", ScanPrefix::None, 0x01},
+    KeyCode{"1", ScanPrefix::None, 0x02},
+    KeyCode{"2", ScanPrefix::None, 0x03},
+    KeyCode{"3", ScanPrefix::None, 0x04},
+    KeyCode{"4", ScanPrefix::None, 0x05},
+    KeyCode{"5", ScanPrefix::None, 0x06},
+    KeyCode{"6", ScanPrefix::None, 0x07},
+    KeyCode{"7", ScanPrefix::None, 0x08},
+    KeyCode{"8", ScanPrefix::None, 0x09},
+    KeyCode{"9", ScanPrefix::None, 0x0A},
+    KeyCode{"0", ScanPrefix::None, 0x0B},
+    KeyCode{"backspace", ScanPrefix::None, 0x0E},
+    KeyCode{"tab", ScanPrefix::None, 0x0F},
+    KeyCode{"q", ScanPrefix::None, 0x10},
+    KeyCode{"w", ScanPrefix::None, 0x11},
+    KeyCode{"e", ScanPrefix::None, 0x12},
+    KeyCode{"r", ScanPrefix::None, 0x13},
+    KeyCode{"t", ScanPrefix::None, 0x14},
+    KeyCode{"y", ScanPrefix::None, 0x15},
+    KeyCode{"u", ScanPrefix::None, 0x16},
+    KeyCode{"i", ScanPrefix::None, 0x17},
+    KeyCode{"o", ScanPrefix::None, 0x18},
+    KeyCode{"p", ScanPrefix::None, 0x19},
+    KeyCode{"enter", ScanPrefix::None, 0x1C},
+    KeyCode{"a", ScanPrefix::None, 0x1E},
+    KeyCode{"s", ScanPrefix::None, 0x1F},
+    KeyCode{"d", ScanPrefix::None, 0x20},
+    KeyCode{"f", ScanPrefix::None, 0x21},
+    KeyCode{"g", ScanPrefix::None, 0x22},
+    KeyCode{"h", ScanPrefix::None, 0x23},
+    KeyCode{"j", ScanPrefix::None, 0x24},
+    KeyCode{"k", ScanPrefix::None, 0x25},
+    KeyCode{"l", ScanPrefix::None, 0x26},
+    KeyCode{"z", ScanPrefix::None, 0x2C},
+    KeyCode{"x", ScanPrefix::None, 0x2D},
+    KeyCode{"c", ScanPrefix::None, 0x2E},
+    KeyCode{"v", ScanPrefix::None, 0x2F},
+    KeyCode{"b", ScanPrefix::None, 0x30},
+    KeyCode{"n", ScanPrefix::None, 0x31},
+    KeyCode{"m", ScanPrefix::None, 0x32},
+    KeyCode{"space", ScanPrefix::None, 0x39},
+    KeyCode{"f1", ScanPrefix::None, 0x3B},
+    KeyCode{"f2", ScanPrefix::None, 0x3C},
+    KeyCode{"f3", ScanPrefix::None, 0x3D},
+    KeyCode{"f4", ScanPrefix::None, 0x3E},
+    KeyCode{"f5", ScanPrefix::None, 0x3F},
+    KeyCode{"f6", ScanPrefix::None, 0x40},
+    KeyCode{"f7", ScanPrefix::None, 0x41},
+    KeyCode{"f8", ScanPrefix::None, 0x42},
+    KeyCode{"f9", ScanPrefix::None, 0x43},
+    KeyCode{"f10", ScanPrefix::None, 0x44},
+    KeyCode{"kpenter", ScanPrefix::Extended, 0x1C},
+    KeyCode{"up", ScanPrefix::Extended, 0x48},
+    KeyCode{"left", ScanPrefix::Extended, 0x4B},
+    KeyCode{"right", ScanPrefix::Extended, 0x4D},
+    KeyCode{"down", ScanPrefix::Extended, 0x50},
+};
+
+constexpr std::string_view kWaitPrefix = "wait+";
+constexpr std::string_view kWhitespace = " \t\r\n";
+
+// The latest time a script may name: one day of emulated time.
+constexpr uint64_t kMaxSeconds = 86400;
+constexpr size_t kMaxDecimalPlaces = 9;
+constexpr uint64_t kNsPerSecond = 1'000'000'000;
+
+// Puts text in double quotes, for an error message.
+std::string quoted(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
+}
+
+std::string_view trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(kWhitespace);
+    return text.substr(first, last - first + 1);
+}
+
+char toLowerAscii(char character) {
+    if (character >= 'A' && character <= 'Z') {
+        return static_cast<char>(character - 'A' + 'a');
+    }
+    return character;
+}
+
+std::string toLowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& character : lower) {
+        character = toLowerAscii(character);
+    }
+    return lower;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (toLowerAscii(text[i]) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isAllDigits(std::string_view text) {
+    for (const char character : text) {
+        if (character < '0' || character > '9') {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
+
+// Parses one trimmed, non-empty event.
+bool parseEvent(std::string_view item, KeyEvent& event, std::string& error) {
+    const std::string quotedItem = quoted(item);
+    const size_t at = item.find('@');
+    if (at == std::string_view::npos) {
+        error = "missing \"@\" in " + quotedItem;
+        return false;
+    }
+    const std::string_view keyName = trim(item.substr(0, at));
+    std::string_view timeText = trim(item.substr(at + 1));
+    if (keyName.empty()) {
+        error = "missing key in " + quotedItem;
+        return false;
+    }
+    if (!scanCodesForKey(keyName, event.makeCodes, event.breakCodes)) {
+        error = std::string("unknown key ") + quoted(keyName) + " in " + quotedItem;
+        return false;
+    }
+    event.name = toLowerAscii(keyName);
+
+    event.base = KeyTimeBase::FromStart;
+    if (startsWithIgnoringCase(timeText, kWaitPrefix)) {
+        event.base = KeyTimeBase::FromFirstKeyboardRead;
+        timeText.remove_prefix(kWaitPrefix.size());
+    }
+    std::string reason;
+    if (!parseSeconds(timeText, event.timeNs, reason)) {
+        error = reason + " in " + quotedItem;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Works on the digits rather than through floating point, so the
+// conversion is exact.
+bool parseSeconds(std::string_view text, uint64_t& timeNs, std::string& reason) {
+    if (text.empty()) {
+        reason = "missing time";
+        return false;
+    }
+    if (text.front() == '-') {
+        reason = "negative time";
+        return false;
+    }
+    const size_t point = text.find('.');
+    const std::string_view wholeDigits = text.substr(0, point);
+    const std::string_view fractionDigits =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (!isAllDigits(wholeDigits) || (point != std::string_view::npos && !isAllDigits(fractionDigits))) {
+        reason = "time is not a decimal number of seconds";
+        return false;
+    }
+    if (fractionDigits.size() > kMaxDecimalPlaces) {
+        reason = "time has more than 9 decimal places";
+        return false;
+    }
+
+    const std::string aboveLimit =
+        std::string("time is above ") + std::to_string(kMaxSeconds) + " seconds";
+    uint64_t wholeSeconds = 0;
+    for (const char digit : wholeDigits) {
+        // Stopping as soon as the limit is passed keeps any digit string,
+        // however long, from overflowing.
+        wholeSeconds = wholeSeconds * 10 + static_cast<uint64_t>(digit - '0');
+        if (wholeSeconds > kMaxSeconds) {
+            reason = aboveLimit;
+            return false;
+        }
+    }
+    uint64_t fractionNs = 0;
+    for (size_t place = 0; place < kMaxDecimalPlaces; ++place) {
+        const uint64_t digit =
+            place < fractionDigits.size() ? static_cast<uint64_t>(fractionDigits[place] - '0') : 0;
+        fractionNs = fractionNs * 10 + digit;
+    }
+    if (wholeSeconds == kMaxSeconds && fractionNs != 0) {
+        reason = aboveLimit;
+        return false;
+    }
+    timeNs = wholeSeconds * kNsPerSecond + fractionNs;
+    return true;
+}
+
+bool scanCodesForKey(std::string_view name, std::vector<uint8_t>& makeCodes,
+                     std::vector<uint8_t>& breakCodes) {
+    makeCodes.clear();
+    breakCodes.clear();
+    const std::string lowerName = toLowerAscii(name);
+    for (const KeyCode& key : kKeyCodes) {
+        if (key.name != lowerName) {
+            continue;
+        }
+        if (key.prefix == ScanPrefix::Extended) {
+            makeCodes.push_back(kExtendedPrefix);
+            breakCodes.push_back(kExtendedPrefix);
+        }
+        makeCodes.push_back(key.code);
+        breakCodes.push_back(static_cast<uint8_t>(key.code | kBreakBit));
+        return true;
+    }
+    return false;
+}
+
+bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
+    if (trim(text).empty()) {
+        error = "empty key script";
+        return false;
+    }
+    KeyScript parsed;
+    size_t itemStart = 0;
+    size_t itemNumber = 1;
+    while (true) {
+        const size_t comma = text.find(',', itemStart);
+        const size_t itemEnd = comma == std::string_view::npos ? text.size() : comma;
+        const std::string_view item = trim(text.substr(itemStart, itemEnd - itemStart));
+        if (item.empty()) {
+            error = std::string("empty event ") + std::to_string(itemNumber) + " in " +
+                    quoted(text);
+            return false;
+        }
+        KeyEvent event;
+        if (!parseEvent(item, event, error)) {
+            return false;
+        }
+        parsed.events.push_back(std::move(event));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        itemStart = comma + 1;
+        ++itemNumber;
+    }
+    script = std::move(parsed);
+    return true;
+}
+
+}  // namespace frontend

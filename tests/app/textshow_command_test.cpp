@@ -1,0 +1,115 @@
+// The textshow executable's command line: options, refusals and exit codes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error together
+};
+
+CommandResult runTextshow(const std::string& arguments) {
+    const std::string command = std::string(TEXTSHOW_EXECUTABLE) + " " + arguments + " 2>&1";
+    CommandResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, count);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class TextshowCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("textshow-command-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
+    std::ofstream(path("short.bin"), std::ios::binary) << std::string(38100, 'x');
+    std::ofstream(path("long.bin"), std::ios::binary) << std::string(38102, 'x');
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--display none --block " + path("short.bin"), "38100 bytes; a presentation block is exactly 38101"},
+        {"--display none --block " + path("long.bin"), "38102 bytes"},
+        {"--display none --block " + path("missing.bin"), "cannot read block"},
+        {"--display none --keys entr@1", "unknown key \"entr\""},
+        {"--display none --screenshot shot.png@soon", "screenshot"},
+        {"--display sideways", "unknown display"},
+        {"--frobnicate", "unknown option"},
+        {"--display none --trace", "needs a value"},
+        {"", "--display none"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = runTextshow(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.arguments << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    }
+}
+
+TEST_F(TextshowCommand, HelpListsTheOptions) {
+    const CommandResult result = runTextshow("--help");
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* option : {"--display", "--block", "--keys", "--screenshot", "--frames", "--trace"}) {
+        EXPECT_NE(result.output.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(TextshowCommand, HeadlessRunWritesScreenshotAndTraceAndExitsZero) {
+    const CommandResult result = runTextshow("--display none --keys enter@wait+1 --screenshot " + path("end.png") +
+                                             " --trace " + path("trace.jsonl"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(std::filesystem::exists(path("end.png")));
+    std::ifstream trace(path("trace.jsonl"));
+    std::string line;
+    std::string last;
+    int lines = 0;
+    while (std::getline(trace, line)) {
+        last = line;
+        ++lines;
+    }
+    EXPECT_GT(lines, 100);
+    EXPECT_NE(last.find("\"ev\":\"exit\",\"code\":0"), std::string::npos) << last;
+}
+
+TEST_F(TextshowCommand, ABlockFileOfTheRightSizeIsPlayed) {
+    {
+        std::ofstream block(path("zero.bin"), std::ios::binary);
+        block << std::string(38101, '\0');
+    }
+    const CommandResult result = runTextshow("--display none --block " + path("zero.bin"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+TEST_F(TextshowCommand, AnUnwritableScreenshotIsReported) {
+    const CommandResult result =
+        runTextshow("--display none --screenshot " + path("no/such/folder/shot.png"));
+    EXPECT_EQ(result.exitCode, 4) << result.output;
+    EXPECT_NE(result.output.find("shot.png"), std::string::npos) << result.output;
+}
+
+}  // namespace

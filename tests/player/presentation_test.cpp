@@ -1,0 +1,159 @@
+#include "core/player/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/player_fixture.h"
+
+namespace {
+
+using testing_support::Block;
+using testing_support::builtInBlock;
+using testing_support::PlayerTest;
+using testing_support::RecordedEvent;
+
+Block blockWithFontFlag(uint8_t flag) {
+    Block block = builtInBlock();
+    block[core::kOptionsOffset + core::kCustomFontFlagIndex] = flag;
+    for (int i = 0; i < core::kFontImageSize; ++i) {
+        block[core::kFontImageOffset + static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 31 + 7);
+    }
+    return block;
+}
+
+// Index of the first event at or after `from` that matches.
+template <typename Predicate>
+std::size_t findEvent(const std::vector<RecordedEvent>& events, Predicate predicate, std::size_t from = 0) {
+    for (std::size_t i = from; i < events.size(); ++i) {
+        if (predicate(events[i])) {
+            return i;
+        }
+    }
+    return events.size();
+}
+
+bool isWrite(const RecordedEvent& event, uint16_t port) {
+    return event.kind == RecordedEvent::Kind::PortWrite && event.port == port;
+}
+
+class PresentationTest : public PlayerTest {};
+
+TEST_F(PresentationTest, BuiltInBlockRunsToExitCodeZero) {
+    const pc::RunResult result = runPresentation();
+    EXPECT_EQ(result.outcome, pc::RunOutcome::Exited);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.back().kind, RecordedEvent::Kind::Exit);
+}
+
+TEST_F(PresentationTest, KeyboardLineIsMaskedFromStartUpToShutdown) {
+    runPresentation();
+    const auto& events = recorder.events;
+    std::vector<std::size_t> maskWrites;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (isWrite(events[i], 0x21)) {
+            maskWrites.push_back(i);
+        }
+    }
+    ASSERT_EQ(maskWrites.size(), 2u);
+    EXPECT_EQ(events[maskWrites[0]].value & 0x02, 0x02);
+    EXPECT_EQ(events[maskWrites[1]].value & 0x02, 0x00);
+    // Masked before the palette is saved (the first DAC read index write),
+    // unmasked after the saved palette is written back.
+    const std::size_t paletteSave = findEvent(events, [](const RecordedEvent& e) { return isWrite(e, 0x3C7); });
+    std::size_t paletteRestore = events.size();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (isWrite(events[i], 0x3C8)) {
+            paletteRestore = i;
+        }
+    }
+    EXPECT_LT(maskWrites[0], paletteSave);
+    EXPECT_GT(maskWrites[1], paletteRestore);
+    EXPECT_TRUE(machine.pic().lineEnabled(pc::Pic::kKeyboardLine));
+}
+
+TEST_F(PresentationTest, SavedPaletteIsWrittenBack) {
+    // An unusual palette on the adapter at start-up must come back at the end.
+    for (int i = 0; i < 256; ++i) {
+        machine.vga().dac().setEntry(static_cast<uint8_t>(i), {static_cast<uint8_t>(i & 63),
+                                                              static_cast<uint8_t>((i * 3) & 63),
+                                                              static_cast<uint8_t>(63 - (i & 63))});
+    }
+    runPresentation();
+    std::vector<uint8_t> read;
+    std::vector<uint8_t> written;
+    for (const RecordedEvent& event : recorder.events) {
+        if (event.port != 0x3C9) continue;
+        (event.kind == RecordedEvent::Kind::PortRead ? read : written).push_back(event.value);
+    }
+    ASSERT_EQ(read.size(), 768u);
+    ASSERT_EQ(written.size(), 768u);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(machine.vga().dac().entry(200).green, (200 * 3) & 63);
+}
+
+TEST_F(PresentationTest, CustomFontFlagOneLoadsTheBlocksFontWith14LineCells) {
+    const Block block = blockWithFontFlag(1);
+    useBlock(block);
+    const pc::RunResult result = runPresentation();
+    EXPECT_EQ(result.exitCode, 0);
+    const auto fontLoads = recorder.interrupts(0x10);
+    const auto load = std::find_if(fontLoads.begin(), fontLoads.end(),
+                                   [](const RecordedEvent& e) { return e.registers.ax == 0x1110; });
+    ASSERT_NE(load, fontLoads.end());
+    // The cell height follows the font load: CRTC 9 = 13.
+    const auto& events = recorder.events;
+    const std::size_t loadAt = findEvent(events, [](const RecordedEvent& e) {
+        return e.kind == RecordedEvent::Kind::Interrupt && e.registers.ax == 0x1110;
+    });
+    const std::size_t indexWrite =
+        findEvent(events, [](const RecordedEvent& e) { return isWrite(e, 0x3D4) && e.value == 9; }, loadAt);
+    ASSERT_LT(indexWrite + 1, events.size());
+    EXPECT_TRUE(isWrite(events[indexWrite + 1], 0x3D5));
+    EXPECT_EQ(events[indexWrite + 1].value, 13);
+    EXPECT_EQ(machine.vga().crtcRegister(9), 13);
+    for (int code = 0; code < 256; ++code) {
+        for (int line = 0; line < 16; ++line) {
+            ASSERT_EQ(machine.vga().fontPlane()[code * 32 + line],
+                      block[core::kFontImageOffset + static_cast<std::size_t>(code * 16 + line)]);
+        }
+    }
+}
+
+TEST_F(PresentationTest, OtherFontFlagsKeepTheAdaptersFont) {
+    for (const uint8_t flag : {uint8_t{0}, uint8_t{2}, uint8_t{255}}) {
+        pc::Machine fresh;
+        testing_support::EventRecorder events;
+        fresh.addObserver(&events);
+        useBlock(blockWithFontFlag(flag));
+        EXPECT_EQ(fresh.run(app::playerProgram()).exitCode, 0);
+        for (const RecordedEvent& event : events.interrupts(0x10)) {
+            EXPECT_NE(event.registers.ax, 0x1110) << "flag " << int(flag);
+        }
+        EXPECT_EQ(fresh.vga().crtcRegister(9), 0x4F) << "flag " << int(flag);
+    }
+}
+
+TEST_F(PresentationTest, TheCopiesComeFromTheBlock) {
+    Block block = blockWithFontFlag(0);
+    block[0] = 'Q';
+    block[core::kOptionsOffset + core::kPromptRowIndex] = 17;
+    useBlock(block);
+    runPresentation();
+    EXPECT_EQ(core::screenCopy.bytes[0], 'Q');
+    EXPECT_EQ(core::optionsCopy[3], 17);
+    EXPECT_EQ(core::fontCopy.bytes[1], block[core::kFontImageOffset + 1]) << "the font is copied whatever the flag";
+}
+
+TEST_F(PresentationTest, TwoRunsGiveIdenticalEvents) {
+    runPresentation();
+    pc::Machine second;
+    testing_support::EventRecorder secondEvents;
+    second.addObserver(&secondEvents);
+    second.run(app::playerProgram());
+    EXPECT_EQ(recorder.events, secondEvents.events);
+}
+
+}  // namespace
