@@ -3,7 +3,13 @@
 #include "core/block/block.h"
 #include "core/bytes.h"
 #include "core/console/console.h"
+#include "core/hw/hw.h"
+#include "core/player/closing_message.h"
+#include "core/player/prompt.h"
 #include "core/state.h"
+#include "core/video/clear_effects.h"
+#include "core/video/fades.h"
+#include "core/video/reveal_effects.h"
 #include "core/video/video_access.h"
 
 namespace core {
@@ -17,6 +23,15 @@ TEXTSHOW_STATE Palette targetPalette;
 
 namespace {
 
+// Effect option values; 1-5 are clear effects run by runClearEffect with
+// the value minus 1, 6 is the white flash.
+constexpr uint8_t kFirstClearEffect = 1;
+constexpr uint8_t kLastClearEffect = 5;
+constexpr uint8_t kWhiteFlash = 6;
+constexpr uint8_t kFirstRevealEffect = 1;
+constexpr uint8_t kLastRevealEffect = 3;
+// Cells 14 scan lines high under a custom font: its glyphs' last two lines
+// are not shown.
 constexpr uint8_t kCellHeightForCustomFont = 13;
 
 uint8_t customFontFlag() { return presentationBlock[kOptionsOffset + kCustomFontFlagIndex]; }
@@ -28,6 +43,27 @@ void unmaskKeyboardLineOnExit() { unmaskKeyboardLine(); }
 void loadCustomFont() {
     loadFont(fontCopy);
     setMaxScanLine(kCellHeightForCustomFont);
+}
+
+void runClearEffectOption(uint8_t effect) {
+    if (effect >= kFirstClearEffect && effect <= kLastClearEffect) {
+        runClearEffect(static_cast<uint8_t>(effect - 1));
+    }
+}
+
+// The opening white flash: fade to white, put the image in place unseen
+// (loading the font meanwhile when asked), fade back into the colours found.
+void openingWhiteFlash() {
+    readPalette(flashPalette);
+    fillBytes(targetPalette.bytes, 63, sizeof targetPalette.bytes);
+    fadePalette(targetPalette);
+    if (customFontFlag() == 1) {
+        loadCustomFont();
+        // The font load's mode set brought the default palette back.
+        writePalette(targetPalette);
+    }
+    hw::copyToText(0, screenCopy.bytes, sizeof screenCopy.bytes);
+    fadePalette(flashPalette);
 }
 
 }  // namespace
@@ -44,13 +80,33 @@ void runPresentation() {
     copyBytes(optionsCopy, &presentationBlock[kOptionsOffset], sizeof optionsCopy);
 
     // Opening.
-    if (customFontFlag() == 1) {
-        loadCustomFont();
+    const uint8_t openEffect = optionsCopy[kOpenEffectIndex];
+    if (openEffect == kWhiteFlash) {
+        openingWhiteFlash();
+    } else {
+        runClearEffectOption(openEffect);
+        if (customFontFlag() == 1) {
+            loadCustomFont();
+        }
+        const uint8_t revealEffect = optionsCopy[kRevealEffectIndex];
+        if (revealEffect >= kFirstRevealEffect && revealEffect <= kLastRevealEffect) {
+            runRevealEffect(static_cast<uint8_t>(revealEffect - 1), screenCopy);
+        }
     }
 
+    // Prompt.
+    runPromptLoop();
+
     // Closing.
+    const uint8_t closeEffect = optionsCopy[kCloseEffectIndex];
+    if (closeEffect == kWhiteFlash) {
+        closingWhiteFlash();
+    } else {
+        runClearEffectOption(closeEffect);
+    }
     clearScreen();
     writePalette(savedPalette);
+    runClosingMessage();
 
     // Shutdown.
     textAttr = 7;

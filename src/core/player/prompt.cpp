@@ -1,0 +1,77 @@
+#include "core/player/prompt.h"
+
+#include "core/console/console.h"
+#include "core/hw/hw.h"
+#include "core/player/presentation.h"
+#include "core/short_string.h"
+#include "core/state.h"
+#include "core/video/video_access.h"
+
+namespace core {
+
+constexpr ShortString promptText = makeShortString("  Jump on [ENTER] to Continue... ");
+
+TEXTSHOW_STATE uint8_t promptColumn;
+TEXTSHOW_STATE uint8_t promptDirection;
+TEXTSHOW_STATE uint8_t promptColourCounter;
+
+namespace {
+
+constexpr uint16_t kKeyboardDataPort = 0x60;
+constexpr uint8_t kEnterMakeCode = 0x1C;
+constexpr uint8_t kDarkGrey = 8;
+constexpr uint8_t kLightGrey = 7;
+constexpr uint8_t kWhite = 15;
+
+// The pulse: the attribute the next frame's text is written in.
+void stepColour() {
+    const uint8_t counter = promptColourCounter;
+    if (counter >= 5 && counter <= 15) {
+        textAttr = kDarkGrey;
+    } else if (counter >= 16 && counter <= 20) {
+        textAttr = kLightGrey;
+    } else if (counter >= 21 && counter <= 25) {
+        textAttr = kWhite;
+    } else if (counter >= 26 && counter <= 30) {
+        textAttr = kLightGrey;
+    } else if (counter >= 31 && counter <= 35) {
+        textAttr = kDarkGrey;
+    } else if (counter == 40) {
+        textAttr = kDarkGrey;
+        promptColourCounter = 11;
+    }
+    ++promptColourCounter;
+}
+
+void drawFrame(uint8_t promptRow) {
+    gotoXY(promptColumn, promptRow);
+    write(promptText);
+    checkIoResult();
+    // The bounce looks at the column just drawn.
+    if (promptColumn > 50 || promptColumn < 2) {
+        promptDirection = promptDirection == 0 ? 1 : 0;
+    }
+    promptColumn = static_cast<uint8_t>(promptDirection != 0 ? promptColumn + 1 : promptColumn - 1);
+    stepColour();
+    waitRetrace();
+}
+
+}  // namespace
+
+void runPromptLoop() {
+    promptColumn = 2;
+    hideCursor();
+    promptDirection = 1;
+    promptColourCounter = 1;
+    for (;;) {
+        const uint8_t promptRow = optionsCopy[3];
+        if (promptRow > 0 && promptRow < 24) {
+            drawFrame(promptRow);
+        }
+        if (hw::readPort(kKeyboardDataPort) == kEnterMakeCode) {
+            return;
+        }
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,67 @@
+#include "core/video/reveal_effects.h"
+
+#include "core/console/console.h"
+#include "core/hw/hw.h"
+#include "core/short_string.h"
+#include "core/video/fades.h"
+#include "core/video/video_access.h"
+
+namespace core {
+
+namespace {
+
+constexpr uint16_t kBottomRowOffset = 24 * kRowBytes;
+
+// The palette goes black at once, the image is put in place unseen, and
+// the palette fades back up to the colours found.
+void fadeIn(const ScreenImage& image) {
+    Palette found;
+    readPalette(found);
+    blackOutPalette();
+    hw::copyToText(0, image.bytes, sizeof image.bytes);
+    fadePalette(found);
+}
+
+// The image climbs in from the bottom one scan line a step: the preset row
+// scan raises the picture 0-15 lines, then a one-row scroll takes over.
+void rollIn(const ScreenImage& image) {
+    gotoXY(1, 25);
+    for (uint8_t row = 0; row < 24; ++row) {
+        for (uint8_t line = 0; line < 16; ++line) {
+            setPresetRowScan(line);
+            delay(1);
+            waitRetrace();
+        }
+        setPresetRowScan(0);
+        hw::copyToText(kBottomRowOffset, &image.bytes[row * kRowBytes], kRowBytes);
+        writeLine(kEmptyString);
+        checkIoResult();
+    }
+    setPresetRowScan(0);
+    hw::copyToText(kBottomRowOffset, &image.bytes[kBottomRowOffset], kRowBytes);
+}
+
+// The image is put in place in cells two lines high, which then grow to 16.
+void unfold(const ScreenImage& image) {
+    setMaxScanLine(1);
+    hw::copyToText(0, image.bytes, sizeof image.bytes);
+    for (uint8_t height = 1; height <= 15; ++height) {
+        waitRetrace();
+        delay(12);
+        setMaxScanLine(height);
+        waitRetrace();
+    }
+}
+
+}  // namespace
+
+void runRevealEffect(uint8_t kind, ScreenImage image) {
+    switch (kind) {
+    case static_cast<uint8_t>(RevealKind::FadeIn): fadeIn(image); break;
+    case static_cast<uint8_t>(RevealKind::RollIn): rollIn(image); break;
+    case static_cast<uint8_t>(RevealKind::Unfold): unfold(image); break;
+    default: break;
+    }
+}
+
+}  // namespace core
