@@ -237,16 +237,24 @@ uint8_t Machine::readText(uint16_t offset) {
     return value;
 }
 
+void Machine::storeText(uint32_t offset, uint8_t value) {
+    offset %= kTextMemoryBytes;
+    for (MachineObserver* observer : observers_) {
+        observer->onTextWrite(nowNs_, static_cast<uint16_t>(offset), value);
+    }
+    memory_.write8(kTextMemoryStart + offset, value);
+}
+
 void Machine::writeText(uint16_t offset, uint8_t value) {
     notCalledFromPoll();
-    memory_.write8(textAddress(offset), value);
+    storeText(offset, value);
     advanceTo(nowNs_ + config_.costs.textByteAccessNs);
 }
 
 void Machine::copyToText(uint16_t offset, const uint8_t* source, uint16_t count) {
     notCalledFromPoll();
     for (uint32_t i = 0; i < count; ++i) {
-        memory_.write8(textAddress(offset + i), source[i]);
+        storeText(offset + i, source[i]);
         advanceTo(nowNs_ + config_.costs.textBlockByteNs);
     }
 }
@@ -254,7 +262,7 @@ void Machine::copyToText(uint16_t offset, const uint8_t* source, uint16_t count)
 void Machine::fillText(uint16_t offset, uint8_t value, uint16_t count) {
     notCalledFromPoll();
     for (uint32_t i = 0; i < count; ++i) {
-        memory_.write8(textAddress(offset + i), value);
+        storeText(offset + i, value);
         advanceTo(nowNs_ + config_.costs.textBlockByteNs);
     }
 }
@@ -266,7 +274,7 @@ void Machine::moveText(uint16_t sourceOffset, uint16_t destinationOffset, uint16
     const bool downward = destinationOffset > sourceOffset;
     for (uint32_t step = 0; step < count; ++step) {
         const uint32_t i = downward ? count - 1u - step : step;
-        memory_.write8(textAddress(destinationOffset + i), memory_.read8(textAddress(sourceOffset + i)));
+        storeText(destinationOffset + i, memory_.read8(textAddress(sourceOffset + i)));
         advanceTo(nowNs_ + config_.costs.textBlockByteNs);
     }
 }

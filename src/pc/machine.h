@@ -65,6 +65,8 @@ public:
     virtual void onPortRead(uint64_t /*timeNs*/, uint16_t /*port*/, uint8_t /*value*/) {}
     virtual void onPortWrite(uint64_t /*timeNs*/, uint16_t /*port*/, uint8_t /*value*/) {}
     virtual void onInterrupt(uint64_t /*timeNs*/, uint8_t /*number*/, const hw::RegisterSet& /*before*/) {}
+    // A byte the program wrote to text memory through the contract, by offset.
+    virtual void onTextWrite(uint64_t /*timeNs*/, uint16_t /*offset*/, uint8_t /*value*/) {}
     virtual void onFrame(const vga::Frame& /*frame*/) {}
     virtual void onExit(uint64_t /*timeNs*/, const RunResult& /*result*/) {}
 };
@@ -134,6 +136,7 @@ private:
     void deliverKeyboardInterrupt();
     void notCalledFromPoll() { pollStreak_ = 0; }
     uint32_t textAddress(uint32_t offset) const { return kTextMemoryStart + (offset % kTextMemoryBytes); }
+    void storeText(uint32_t offset, uint8_t value);
 
     MachineConfig config_;
     uint64_t nowNs_ = 0;

@@ -101,13 +101,13 @@ TEST_F(TextshowCommand, ABlockFileOfTheRightSizeIsPlayed) {
         std::ofstream block(path("zero.bin"), std::ios::binary);
         block << std::string(38101, '\0');
     }
-    const CommandResult result = runTextshow("--display none --block " + path("zero.bin"));
+    const CommandResult result = runTextshow("--display none --keys enter@wait+0.5 --block " + path("zero.bin"));
     EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 
 TEST_F(TextshowCommand, AnUnwritableScreenshotIsReported) {
     const CommandResult result =
-        runTextshow("--display none --screenshot " + path("no/such/folder/shot.png"));
+        runTextshow("--display none --keys enter@wait+0.5 --screenshot " + path("no/such/folder/shot.png"));
     EXPECT_EQ(result.exitCode, 4) << result.output;
     EXPECT_NE(result.output.find("shot.png"), std::string::npos) << result.output;
 }

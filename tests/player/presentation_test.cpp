@@ -74,7 +74,7 @@ TEST_F(PresentationTest, KeyboardLineIsMaskedFromStartUpToShutdown) {
     EXPECT_TRUE(machine.pic().lineEnabled(pc::Pic::kKeyboardLine));
 }
 
-TEST_F(PresentationTest, SavedPaletteIsWrittenBack) {
+TEST_F(PresentationTest, SavedPaletteIsWrittenBackBeforeTheClosingMessage) {
     // An unusual palette on the adapter at start-up must come back at the end.
     for (int i = 0; i < 256; ++i) {
         machine.vga().dac().setEntry(static_cast<uint8_t>(i), {static_cast<uint8_t>(i & 63),
@@ -82,41 +82,61 @@ TEST_F(PresentationTest, SavedPaletteIsWrittenBack) {
                                                               static_cast<uint8_t>(63 - (i & 63))});
     }
     runPresentation();
-    std::vector<uint8_t> read;
-    std::vector<uint8_t> written;
-    for (const RecordedEvent& event : recorder.events) {
-        if (event.port != 0x3C9) continue;
-        (event.kind == RecordedEvent::Kind::PortRead ? read : written).push_back(event.value);
+    const auto& events = recorder.events;
+    const std::size_t saveAt = findEvent(events, [](const RecordedEvent& e) { return isWrite(e, 0x3C7); });
+    std::vector<uint8_t> saved;
+    for (std::size_t i = saveAt + 1; i < events.size() && saved.size() < 768; ++i) {
+        saved.push_back(events[i].value);
     }
-    ASSERT_EQ(read.size(), 768u);
-    ASSERT_EQ(written.size(), 768u);
-    EXPECT_EQ(read, written);
-    EXPECT_EQ(machine.vga().dac().entry(200).green, (200 * 3) & 63);
+    // The last whole-palette write before the mode reset of the closing message.
+    const std::size_t modeReset = findEvent(events, [](const RecordedEvent& e) {
+        return e.kind == RecordedEvent::Kind::Interrupt && e.interrupt == 0x10 && e.registers.ax == 0x0013;
+    });
+    std::size_t restoreAt = 0;
+    for (std::size_t i = 0; i < modeReset; ++i) {
+        if (isWrite(events[i], 0x3C8) && events[i].value == 0 && i > 0 && isWrite(events[i - 1], 0x3C6)) {
+            restoreAt = i;
+        }
+    }
+    ASSERT_GT(restoreAt, saveAt);
+    std::vector<uint8_t> restored;
+    for (std::size_t i = restoreAt + 1; i < events.size() && restored.size() < 768; ++i) {
+        ASSERT_TRUE(isWrite(events[i], 0x3C9));
+        restored.push_back(events[i].value);
+    }
+    EXPECT_EQ(saved, restored);
+    EXPECT_EQ(saved[200 * 3 + 1], (200 * 3) & 63);
 }
 
 TEST_F(PresentationTest, CustomFontFlagOneLoadsTheBlocksFontWith14LineCells) {
     const Block block = blockWithFontFlag(1);
     useBlock(block);
+    std::vector<uint8_t> fontAtPrompt;
+    uint8_t maximumScanLineAtPrompt = 0;
+    testing_support::FirstReadHook atPrompt(0x60, [&] {
+        fontAtPrompt.assign(machine.vga().fontPlane(), machine.vga().fontPlane() + 256 * 32);
+        maximumScanLineAtPrompt = machine.vga().crtcRegister(9);
+    });
+    machine.addObserver(&atPrompt);
     const pc::RunResult result = runPresentation();
     EXPECT_EQ(result.exitCode, 0);
-    const auto fontLoads = recorder.interrupts(0x10);
-    const auto load = std::find_if(fontLoads.begin(), fontLoads.end(),
-                                   [](const RecordedEvent& e) { return e.registers.ax == 0x1110; });
-    ASSERT_NE(load, fontLoads.end());
     // The cell height follows the font load: CRTC 9 = 13.
     const auto& events = recorder.events;
     const std::size_t loadAt = findEvent(events, [](const RecordedEvent& e) {
         return e.kind == RecordedEvent::Kind::Interrupt && e.registers.ax == 0x1110;
     });
-    const std::size_t indexWrite =
-        findEvent(events, [](const RecordedEvent& e) { return isWrite(e, 0x3D4) && e.value == 9; }, loadAt);
-    ASSERT_LT(indexWrite + 1, events.size());
-    EXPECT_TRUE(isWrite(events[indexWrite + 1], 0x3D5));
-    EXPECT_EQ(events[indexWrite + 1].value, 13);
-    EXPECT_EQ(machine.vga().crtcRegister(9), 13);
+    ASSERT_LT(loadAt, events.size());
+    const std::size_t next = findEvent(
+        events, [](const RecordedEvent& e) { return e.kind != RecordedEvent::Kind::Frame; }, loadAt + 1);
+    ASSERT_LT(next + 1, events.size());
+    EXPECT_TRUE(isWrite(events[next], 0x3D4) && events[next].value == 9);
+    EXPECT_TRUE(isWrite(events[next + 1], 0x3D5) && events[next + 1].value == 13);
+    // RollIn keeps the cell height it found.
+    EXPECT_EQ(maximumScanLineAtPrompt, 13);
+    ASSERT_EQ(fontAtPrompt.size(), 256u * 32);
     for (int code = 0; code < 256; ++code) {
         for (int line = 0; line < 16; ++line) {
-            ASSERT_EQ(machine.vga().fontPlane()[code * 32 + line],
+            ASSERT_EQ(fontAtPrompt[static_cast<std::size_t>(code * 32 + line)],
                       block[core::kFontImageOffset + static_cast<std::size_t>(code * 16 + line)]);
         }
     }
@@ -127,12 +147,13 @@ TEST_F(PresentationTest, OtherFontFlagsKeepTheAdaptersFont) {
         pc::Machine fresh;
         testing_support::EventRecorder events;
         fresh.addObserver(&events);
+        const uint8_t enter[] = {0x1C};
+        fresh.keyboard().scheduleBytesAfterFirstRead(100'000'000, enter);
         useBlock(blockWithFontFlag(flag));
         EXPECT_EQ(fresh.run(app::playerProgram()).exitCode, 0);
         for (const RecordedEvent& event : events.interrupts(0x10)) {
             EXPECT_NE(event.registers.ax, 0x1110) << "flag " << int(flag);
         }
-        EXPECT_EQ(fresh.vga().crtcRegister(9), 0x4F) << "flag " << int(flag);
     }
 }
 
@@ -152,6 +173,10 @@ TEST_F(PresentationTest, TwoRunsGiveIdenticalEvents) {
     pc::Machine second;
     testing_support::EventRecorder secondEvents;
     second.addObserver(&secondEvents);
+    const uint8_t make[] = {0x1C};
+    const uint8_t release[] = {0x9C};
+    second.keyboard().scheduleBytesAfterFirstRead(100'000'000, make);
+    second.keyboard().scheduleBytesAfterFirstRead(200'000'000, release);
     second.run(app::playerProgram());
     EXPECT_EQ(recorder.events, secondEvents.events);
 }

@@ -3,6 +3,7 @@
 // Records what a program does on the emulated PC, for tests to inspect.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/hw/register_set.h"
@@ -12,7 +13,7 @@
 namespace testing_support {
 
 struct RecordedEvent {
-    enum class Kind { PortRead, PortWrite, Interrupt, Frame, Exit };
+    enum class Kind { PortRead, PortWrite, Interrupt, TextWrite, Frame, Exit };
     Kind kind = Kind::PortRead;
     uint64_t timeNs = 0;
     uint16_t port = 0;
@@ -43,6 +44,11 @@ public:
     void onInterrupt(uint64_t timeNs, uint8_t number, const hw::RegisterSet& before) override {
         events.push_back({RecordedEvent::Kind::Interrupt, timeNs, 0, 0, number, before, 0, 0});
     }
+    void onTextWrite(uint64_t timeNs, uint16_t offset, uint8_t value) override {
+        if (recordTextWrites) {
+            events.push_back({RecordedEvent::Kind::TextWrite, timeNs, offset, value, 0, {}, 0, 0});
+        }
+    }
     void onFrame(const pc::vga::Frame& frame) override {
         events.push_back({RecordedEvent::Kind::Frame, frame.readyNs, 0, 0, 0, {}, hasher_.hash(frame), 0});
     }
@@ -69,6 +75,9 @@ public:
         return found;
     }
 
+    // Text writes as events, port holding the offset (off by default: they
+    // are many).
+    bool recordTextWrites = false;
     std::vector<RecordedEvent> events;
 
 private:
@@ -81,5 +90,27 @@ inline RecordedEvent out(uint16_t port, uint8_t value) {
 inline RecordedEvent in(uint16_t port, uint8_t value) {
     return {RecordedEvent::Kind::PortRead, 0, port, value, 0, {}, 0, 0};
 }
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// Runs a callback at the program's first read of a port (for snapshots of
+// the machine at a known point, e.g. the first keyboard poll of the prompt).
+class FirstReadHook : public pc::MachineObserver {
+public:
+    FirstReadHook(uint16_t port, std::function<void()> callback) : port_(port), callback_(std::move(callback)) {}
+    void onPortRead(uint64_t /*timeNs*/, uint16_t port, uint8_t /*value*/) override {
+        if (port == port_ && !done_) {
+            done_ = true;
+            callback_();
+        }
+    }
+
+private:
+    uint16_t port_;
+    std::function<void()> callback_;
+    bool done_ = false;
+};
 
 }  // namespace testing_support

@@ -42,7 +42,17 @@ protected:
         load();
         return machine.runRoutine(std::forward<Routine>(routine));
     }
-    pc::RunResult runPresentation() { return machine.run(app::playerProgram()); }
+    // The whole presentation, with Enter pressed shortly into the wait.
+    pc::RunResult runPresentation() {
+        pressEnterAfterFirstKeyboardRead(100'000'000);
+        return machine.run(app::playerProgram());
+    }
+    void pressEnterAfterFirstKeyboardRead(uint64_t delayNs) {
+        const uint8_t make[] = {0x1C};
+        const uint8_t release[] = {0x9C};
+        machine.keyboard().scheduleBytesAfterFirstRead(delayNs, make);
+        machine.keyboard().scheduleBytesAfterFirstRead(delayNs + 100'000'000, release);
+    }
 
     // Screen contents, 1-based column and row as the console counts them.
     uint8_t characterAt(int column, int row) {
