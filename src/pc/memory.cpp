@@ -8,11 +8,13 @@ namespace pc {
 Memory::Memory() : ram_(kAddressSpaceBytes, 0) {}
 
 const Memory::Window* Memory::windowAt(uint32_t linear) const {
-    if (linear < windowsLow_ || linear >= windowsHigh_) {
+    if (windows_.empty()) {
         return nullptr;
     }
     for (const Window& window : windows_) {
-        if (linear - window.linearStart < window.size) {
+        // A window may run past 1 MiB and wrap to the bottom, as real-mode
+        // addresses do.
+        if (offsetInWindow(window, linear) < window.size) {
             return &window;
         }
     }
@@ -22,7 +24,7 @@ const Memory::Window* Memory::windowAt(uint32_t linear) const {
 uint8_t Memory::read8(uint32_t linear) const {
     linear %= kAddressSpaceBytes;
     if (const Window* window = windowAt(linear)) {
-        return window->host[linear - window->linearStart];
+        return window->host[offsetInWindow(*window, linear)];
     }
     return ram_[linear];
 }
@@ -30,7 +32,7 @@ uint8_t Memory::read8(uint32_t linear) const {
 void Memory::write8(uint32_t linear, uint8_t value) {
     linear %= kAddressSpaceBytes;
     if (const Window* window = windowAt(linear)) {
-        window->host[linear - window->linearStart] = value;
+        window->host[offsetInWindow(*window, linear)] = value;
         return;
     }
     if (linear >= kVideoMemoryStart && linear < kVideoMemoryEnd && videoWriteHook_) {
@@ -59,14 +61,10 @@ void Memory::mapWindow(uint16_t segment, uint16_t offset, std::span<uint8_t> hos
     const auto size = static_cast<uint32_t>(hostBytes.size());
     assert(size <= 0x10000u - offset);
     windows_.push_back(Window{start, size, hostBytes.data()});
-    windowsLow_ = std::min(windowsLow_, start);
-    windowsHigh_ = std::max(windowsHigh_, start + size);
 }
 
 void Memory::clearWindows() {
     windows_.clear();
-    windowsLow_ = kAddressSpaceBytes;
-    windowsHigh_ = 0;
 }
 
 }  // namespace pc

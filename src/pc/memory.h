@@ -59,11 +59,12 @@ private:
         uint8_t* host = nullptr;
     };
     const Window* windowAt(uint32_t linear) const;
+    static uint32_t offsetInWindow(const Window& window, uint32_t linear) {
+        return (linear + kAddressSpaceBytes - window.linearStart) % kAddressSpaceBytes;
+    }
 
     std::vector<uint8_t> ram_;
     std::vector<Window> windows_;
-    uint32_t windowsLow_ = kAddressSpaceBytes;
-    uint32_t windowsHigh_ = 0;
     std::function<void()> videoWriteHook_;
 };
 

@@ -119,6 +119,9 @@ TEST(InputStatusRetrace, BitsAtBeamPositionsAcrossAFrame) {
     }
 }
 
+// Started well before the retrace, the loop is taken to the edge rather than
+// spinning through some 13,000 reads, and its last read is the first
+// nanosecond of the retrace.
 TEST(InputStatusPolling, AWaitForRetraceEndsExactlyAtTheRetraceStart) {
     struct Case {
         uint64_t startLine;
@@ -138,8 +141,7 @@ TEST(InputStatusPolling, AWaitForRetraceEndsExactlyAtTheRetraceStart) {
         const StatusRead last = log.reads.back();
         EXPECT_EQ(last.timeNs, retraceStartNs(testCase.retraceFrame)) << "from line " << testCase.startLine;
         EXPECT_NE(last.value & kRetraceBit, 0);
-        // The first read sees no retrace, the repeated one jumps to the edge.
-        EXPECT_EQ(log.reads.size(), 2u) << "from line " << testCase.startLine;
+        EXPECT_LT(log.reads.size(), 20u) << "from line " << testCase.startLine;
         EXPECT_EQ(machine.nowNs(), last.timeNs + machine.config().costs.portAccessNs);
     }
 }
@@ -172,22 +174,23 @@ TEST(InputStatusPolling, WaitingForTheEndAndThenTheStartMeetsBothEdges) {
     EXPECT_EQ(log.reads.back().timeNs, retraceStartNs(2));
 }
 
-// The retrace begins while the first read's own microsecond is spent, so the
-// second read already falls inside it: the loop must end there rather than
-// jump on to the end of that retrace and wait a whole frame more.
-TEST(InputStatusPolling, AWaitWhoseFirstReadIsJustBeforeTheRetraceEndsInThatRetrace) {
-    GTEST_SKIP() << "fails: Machine::readPort jumps a repeated 0x3DA read to the edge after the current "
-                    "time even when the bit already changed since the previous read";
-    pc::Machine machine;
-    StatusReadLog log;
-    machine.addObserver(&log);
-    machine.advanceTo(retraceStartNs(1) - 400);
+// The retrace begins while one of the loop's reads spends its microsecond,
+// so the next read already falls inside it: the loop must end there, not
+// be taken on to the end of that retrace and a whole frame more. Each case
+// puts the edge after a different read of the loop.
+TEST(InputStatusPolling, AWaitEndsInTheRetraceThatBeginsBetweenTwoOfItsReads) {
+    for (uint64_t readsBefore = 1; readsBefore <= 12; ++readsBefore) {
+        pc::Machine machine;
+        StatusReadLog log;
+        machine.addObserver(&log);
+        machine.advanceTo(retraceStartNs(1) - readsBefore * 1000 + 500);
 
-    waitForRetraceStart(machine);
+        waitForRetraceStart(machine);
 
-    ASSERT_EQ(log.reads.size(), 2u);
-    EXPECT_GE(log.reads.back().timeNs, retraceStartNs(1));
-    EXPECT_LT(log.reads.back().timeNs, retraceEndNs(1));
+        ASSERT_FALSE(log.reads.empty());
+        EXPECT_GE(log.reads.back().timeNs, retraceStartNs(1)) << readsBefore << " reads before the edge";
+        EXPECT_LT(log.reads.back().timeNs, retraceEndNs(1)) << readsBefore << " reads before the edge";
+    }
 }
 
 // Reading 0x3DA returns the attribute controller to its index state, so the

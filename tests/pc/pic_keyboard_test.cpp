@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/hw/register_set.h"
@@ -161,7 +162,7 @@ TEST(KeyboardBiosBuffer, AByteWaitingWhileMaskedIsTakenWhenTheLineOpens) {
     EXPECT_EQ(pc::bios::takeKey(machine.memory()), std::optional<uint16_t>{0x1E61});
 }
 
-TEST(KeyboardBiosBuffer, DosFunctionOchFlushesTheBufferBeforeItsInputFunction) {
+TEST(KeyboardBiosBuffer, DosFlushFunctionEmptiesTheBufferBeforeItsInputFunction) {
     struct Case {
         uint8_t function;  // AL
         bool flush;        // AH = 0x0C first, else AH = AL directly
@@ -208,8 +209,9 @@ TEST(KeyboardPolling, ARepeatedDataReadJumpsToTheNextArrival) {
         while (machine.readPort(kDataPort) != kEnterMake) {
         }
 
-        ASSERT_EQ(log.times.size(), 2u);
-        EXPECT_EQ(log.times[1], arrivalNs) << (line == Line::Masked ? "masked" : "open");
+        ASSERT_FALSE(log.times.empty());
+        EXPECT_EQ(log.times.back(), arrivalNs) << (line == Line::Masked ? "masked" : "open");
+        EXPECT_LT(log.times.size(), 20u) << "the poll was not taken to the arrival";
         // A poll on the status port meets the next byte the same way.
         if (line == Line::Masked) {
             while (!outputFull(machine)) {
@@ -219,34 +221,40 @@ TEST(KeyboardPolling, ARepeatedDataReadJumpsToTheNextArrival) {
     }
 }
 
-// The Enter make code arrives while the poll's first read spends its
-// microsecond. The next read must see it: jumping on to the break code's
-// arrival would lose the key.
-TEST(KeyboardPolling, AByteArrivingDuringThePreviousReadIsNotSkipped) {
-    GTEST_SKIP() << "fails with IRQ 1 open: Machine::readPort jumps a repeated 0x60 read to the next "
-                    "arrival even when a byte arrived since the previous read";
+// The Enter make code arrives while one of the poll's reads spends its
+// microsecond. The next read must see it: taking the poll on to the break
+// code's arrival would lose the key. Each case puts the arrival after a
+// different read of the loop.
+TEST(KeyboardPolling, AByteArrivingBetweenTwoReadsOfAPollIsSeen) {
     enum class Line { Masked, Open };
     for (const Line line : {Line::Masked, Line::Open}) {
-        pc::Machine machine;
-        if (line == Line::Masked) {
-            maskKeyboardLine(machine);
-        }
-        DataReadLog log;
-        machine.addObserver(&log);
-        machine.advanceTo(10 * kMs);
-        schedule(machine, 10 * kMs + 400, {kEnterMake});
-        schedule(machine, 60 * kMs, {kEnterBreak});
-
-        const pc::RunResult result = machine.runRoutine([&] {
-            for (int reads = 0; reads < 4 && machine.readPort(kDataPort) != kEnterMake; ++reads) {
+        for (uint64_t readsBefore = 1; readsBefore <= 12; ++readsBefore) {
+            // A short bound on waiting for keys that will not come, so a lost
+            // key ends the poll quickly.
+            pc::MachineConfig config;
+            config.keyWaitLimitNs = 20 * kMs;
+            pc::Machine machine(config);
+            if (line == Line::Masked) {
+                maskKeyboardLine(machine);
             }
-        });
+            DataReadLog log;
+            machine.addObserver(&log);
+            machine.advanceTo(10 * kMs);
+            schedule(machine, 10 * kMs + readsBefore * 1000 - 500, {kEnterMake});
+            schedule(machine, 60 * kMs, {kEnterBreak});
 
-        const char* name = line == Line::Masked ? "masked" : "open";
-        EXPECT_EQ(result.outcome, pc::RunOutcome::Returned) << name;
-        ASSERT_FALSE(log.values.empty()) << name;
-        EXPECT_EQ(log.values.back(), kEnterMake) << name;
-        EXPECT_LT(log.times.back(), 11 * kMs) << name;
+            const pc::RunResult result = machine.runRoutine([&] {
+                for (int reads = 0; reads < 40 && machine.readPort(kDataPort) != kEnterMake; ++reads) {
+                }
+            });
+
+            SCOPED_TRACE(std::string(line == Line::Masked ? "masked" : "open") + ", " +
+                         std::to_string(readsBefore) + " reads before the arrival");
+            EXPECT_EQ(result.outcome, pc::RunOutcome::Returned);
+            ASSERT_FALSE(log.values.empty());
+            EXPECT_EQ(log.values.back(), kEnterMake);
+            EXPECT_LT(log.times.back(), 11 * kMs);
+        }
     }
 }
 

@@ -51,8 +51,12 @@ void Renderer::resolveColours(const DisplayState& state) {
 void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
     const bool graphics = ((*state.attribute)[attribute::kModeControl] & attribute::kGraphicsMode) != 0;
     uint32_t* out = &pixels_[static_cast<std::size_t>(y) * kFrameWidth];
+    // Below the vertical display end the display is off: the border shows.
+    const CrtcRegisters& registers = *state.crtc;
+    const int displayEnd = registers[crtc::kVerticalDisplayEnd] | (((registers[crtc::kOverflow] >> 1) & 1) << 8) |
+                           (((registers[crtc::kOverflow] >> 6) & 1) << 9);
     if (draw) {
-        if (!state.attributePaletteEnabled) {
+        if (!state.attributePaletteEnabled || y > displayEnd) {
             const uint32_t overscan = dacColour(state, (*state.attribute)[0x11]);
             for (int x = 0; x < kFrameWidth; ++x) {
                 out[x] = overscan;
