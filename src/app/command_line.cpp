@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace app {
@@ -29,6 +30,17 @@ Options:
   --frames DIR          write every frame as DIR/frame-NNNNNN.png
   --trace FILE          write every port access, software interrupt, frame
                         and the exit as JSON Lines (see the README)
+  --wav FILE            write the music as 16-bit stereo PCM at 49,716 Hz,
+                        in step with the frames (headless)
+  --vgm FILE            write every OPL register write of the run as a
+                        VGM 1.51 log (YM3812), which VGM players play
+  --opl nuked|woody|mame
+                        the OPL2 emulator the music driver plays through:
+                        Nuked (the default, most accurate), DOSBox's
+                        "Woody", or MAME's (fastest)
+  --driver-interrupt N  install the FM music driver on interrupt N,
+                        0x80-0x8F (default 0x80)
+  --no-music-driver     start the presentation with no music driver
   --help                show this text
 
 Exit status: the presentation's own (0), 2 for a bad command line or block
@@ -85,6 +97,27 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             if (!value(options.framesFolder)) return false;
         } else if (argument == "--trace") {
             if (!value(options.tracePath)) return false;
+        } else if (argument == "--wav") {
+            if (!value(options.wavPath)) return false;
+        } else if (argument == "--vgm") {
+            if (!value(options.vgmPath)) return false;
+        } else if (argument == "--opl") {
+            if (!value(text)) return false;
+            if (!pc::fmdriver::parseOplCore(text, options.oplCore)) {
+                error = "unknown OPL emulator \"" + text + "\" (nuked, woody or mame)";
+                return false;
+            }
+        } else if (argument == "--driver-interrupt") {
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const long number = std::strtol(text.c_str(), &end, 0);
+            if (end == text.c_str() || *end != '\0' || number < 0x80 || number > 0x8F) {
+                error = "--driver-interrupt takes a number from 0x80 to 0x8F, not \"" + text + "\"";
+                return false;
+            }
+            options.musicDriverInterrupt = static_cast<int>(number);
+        } else if (argument == "--no-music-driver") {
+            options.musicDriverInterrupt = -1;
         } else {
             error = "unknown option \"" + std::string(argument) + "\"";
             return false;

@@ -8,6 +8,7 @@
 
 #include "frontend/headless/frame_capture.h"
 #include "frontend/headless/key_script.h"
+#include "pc/fmdriver/opl_chip.h"
 
 namespace app {
 
@@ -20,6 +21,10 @@ struct Options {
     std::vector<frontend::ScreenshotRequest> screenshots;
     std::string framesFolder;
     std::string tracePath;
+    std::string wavPath;
+    std::string vgmPath;
+    int musicDriverInterrupt = 0x80;  // -1: no driver
+    pc::fmdriver::OplCore oplCore = pc::fmdriver::OplCore::Nuked;
     bool help = false;
 };
 

@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
     run.screenshots = options.screenshots;
     run.framesFolder = options.framesFolder;
     run.tracePath = options.tracePath;
+    run.wavPath = options.wavPath;
+    run.vgmPath = options.vgmPath;
+    run.machine.musicDriverInterrupt = options.musicDriverInterrupt;
+    run.machine.oplCore = options.oplCore;
     const frontend::HeadlessRunResult result = frontend::runHeadless(app::playerProgram(), run);
     for (const std::string& path : result.written) {
         std::fprintf(stderr, "textshow: wrote %s\n", path.c_str());

@@ -7,6 +7,7 @@
 
 #include "pc/bios/data_area.h"
 #include "pc/bios/keyboard_bios.h"
+#include "pc/fmdriver/resident_driver.h"
 
 namespace pc {
 
@@ -42,6 +43,7 @@ Machine::Machine(MachineConfig config)
 }
 
 Machine::~Machine() {
+    musicDriver_.reset();
     if (current == this) {
         current = nullptr;
     }
@@ -77,6 +79,14 @@ void Machine::powerOn() {
         ++row;
     }
     videoBios_.setCursorPosition(0, row, 0);
+
+    if (config_.musicDriverInterrupt >= 0) {
+        musicDriver_ = std::make_unique<fmdriver::ResidentDriver>(
+            *this, static_cast<uint8_t>(config_.musicDriverInterrupt), config_.oplCore, config_.synthesizeAudio,
+            config_.audioRateHz);
+        musicDriver_->install();
+        addEventSource(musicDriver_.get());
+    }
     poweringOn_ = false;
 }
 
@@ -102,11 +112,26 @@ RunResult Machine::run(const ProgramImage& program) {
         result.exitCode = 255;
         result.message = "the program returned without ending through DOS";
     }
+    if (musicDriver_) {
+        musicDriver_->finish(nowNs_);
+    }
     vga_.flushFrame();
     for (MachineObserver* observer : observers_) {
         observer->onExit(nowNs_, result);
     }
     return result;
+}
+
+void Machine::deliverOplWrite(uint8_t reg, uint8_t value) {
+    for (MachineObserver* observer : observers_) {
+        observer->onOplWrite(nowNs_, reg, value);
+    }
+}
+
+void Machine::deliverAudio(const int16_t* samples, std::size_t frames) {
+    for (MachineObserver* observer : observers_) {
+        observer->onAudio(samples, frames);
+    }
 }
 
 void Machine::endProgram(RunOutcome outcome, int exitCode, std::string message) {
@@ -130,8 +155,11 @@ void Machine::advanceTo(uint64_t targetNs) {
         return;
     }
     for (;;) {
-        const uint64_t next =
+        uint64_t next =
             std::min({vga_.nextEventNs(), keyboard_.nextEventNs(), nextTimerTickNs(), keyWaitDeadlineNs()});
+        for (const EventSource* source : eventSources_) {
+            next = std::min(next, source->nextEventNs());
+        }
         if (next > targetNs) {
             break;
         }
@@ -143,6 +171,11 @@ void Machine::advanceTo(uint64_t targetNs) {
 
 void Machine::processEventsAt(uint64_t nowNs) {
     vga_.processEventsAt(nowNs);
+    for (EventSource* source : eventSources_) {
+        if (nowNs >= source->nextEventNs()) {
+            source->processEventsAt(nowNs);
+        }
+    }
     if (nowNs >= keyboard_.nextEventNs()) {
         keyboard_.processEventsAt(nowNs);
         deliverKeyboardInterrupt();
@@ -185,9 +218,14 @@ uint8_t Machine::readPort(uint16_t port) {
     // wanted this value would have stopped reading at the first one.
     constexpr int kPollsBeforeJump = 8;
     if (pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
+        // Only while nothing has changed since the last read: an edge or a
+        // byte that came during that read's own time must be seen now.
         if (port == 0x3DA) {
-            advanceTo(vga::nextRetraceEdge(nowNs_));
-        } else if (port == 0x60 || port == 0x64) {
+            const uint8_t retraceNow = vga::inputStatusAt(vga::beamAt(nowNs_)) & 0x08;
+            if (retraceNow == (lastPolledValue_ & 0x08)) {
+                advanceTo(vga::nextRetraceEdge(nowNs_));
+            }
+        } else if ((port == 0x60 || port == 0x64) && keyboard_.lastArrivalNs() <= lastPollReadNs_) {
             const uint64_t next = std::min(keyboard_.nextEventNs(), keyWaitDeadlineNs());
             if (next != kNever) {
                 advanceTo(next);
@@ -212,6 +250,7 @@ uint8_t Machine::readPort(uint16_t port) {
     pollStreak_ = pollStreak_ > 0 && lastPolledPort_ == port && lastPolledValue_ == value ? pollStreak_ + 1 : 1;
     lastPolledPort_ = port;
     lastPolledValue_ = value;
+    lastPollReadNs_ = nowNs_;
     advanceTo(nowNs_ + config_.costs.portAccessNs);
     return value;
 }

@@ -19,12 +19,18 @@
 #include "pc/bios/video_bios.h"
 #include "pc/cost_table.h"
 #include "pc/dos/dos.h"
+#include "pc/event_source.h"
+#include "pc/fmdriver/opl_chip.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/pic.h"
 #include "pc/vga/vga.h"
 
 namespace pc {
+
+namespace fmdriver {
+class ResidentDriver;
+}
 
 // The program as the loader sees it: its presentation block and its global
 // state (both in the executable's own sections) and its entry routine, which
@@ -55,6 +61,13 @@ struct MachineConfig {
     uint64_t keyWaitLimitNs = 600'000'000'000;
     // Shown at the DOS prompt on the power-on screen.
     std::string commandLine = "textshow";
+    // The resident FM music driver's interrupt (0x80-0x8F), or -1 for none.
+    int musicDriverInterrupt = 0x80;
+    fmdriver::OplCore oplCore = fmdriver::OplCore::Nuked;
+    // Whether the OPL emulator makes audio. Without it the driver still
+    // plays (its register writes are seen), for runs nobody listens to.
+    bool synthesizeAudio = false;
+    uint32_t audioRateHz = fmdriver::OplChip::kNativeRateHz;
 };
 
 // Sees what the program does and what the display shows. All times are
@@ -68,6 +81,11 @@ public:
     // A byte the program wrote to text memory through the contract, by offset.
     virtual void onTextWrite(uint64_t /*timeNs*/, uint16_t /*offset*/, uint8_t /*value*/) {}
     virtual void onFrame(const vga::Frame& /*frame*/) {}
+    // A register write of the music driver to the OPL2 chip.
+    virtual void onOplWrite(uint64_t /*timeNs*/, uint8_t /*reg*/, uint8_t /*value*/) {}
+    // Audio as it is made: interleaved stereo 16-bit frames at the machine's
+    // audio rate, in step with the emulated clock.
+    virtual void onAudio(const int16_t* /*samples*/, std::size_t /*frames*/) {}
     virtual void onExit(uint64_t /*timeNs*/, const RunResult& /*result*/) {}
 };
 
@@ -96,6 +114,9 @@ public:
     RunResult runRoutine(Routine&& routine);
 
     void addObserver(MachineObserver* observer) { observers_.push_back(observer); }
+    void addEventSource(EventSource* source) { eventSources_.push_back(source); }
+    // The music driver, when the machine has one.
+    fmdriver::ResidentDriver* musicDriver() { return musicDriver_.get(); }
 
     uint64_t nowNs() const { return nowNs_; }
     const MachineConfig& config() const { return config_; }
@@ -127,6 +148,8 @@ public:
     void spend(uint64_t ns) { advanceTo(nowNs_ + ns); }
     void advanceTo(uint64_t targetNs);
     [[noreturn]] void endProgram(RunOutcome outcome, int exitCode, std::string message);
+    void deliverOplWrite(uint8_t reg, uint8_t value);
+    void deliverAudio(const int16_t* samples, std::size_t frames);
 
 private:
     void powerOn();
@@ -148,6 +171,8 @@ private:
     dos::Dos dos_;
     std::vector<std::pair<uint32_t, NativeService>> nativeServices_;
     std::vector<MachineObserver*> observers_;
+    std::vector<EventSource*> eventSources_;
+    std::unique_ptr<fmdriver::ResidentDriver> musicDriver_;
     ProgramImage program_;
     uint64_t loadNs_ = 0;
     uint64_t timerTicks_ = 0;
@@ -155,6 +180,7 @@ private:
     // between.
     uint16_t lastPolledPort_ = 0;
     uint8_t lastPolledValue_ = 0;
+    uint64_t lastPollReadNs_ = 0;
     int pollStreak_ = 0;
     bool poweringOn_ = false;
 };

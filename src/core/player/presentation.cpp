@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/console/console.h"
 #include "core/hw/hw.h"
+#include "core/music/music_driver.h"
 #include "core/player/closing_message.h"
 #include "core/player/prompt.h"
 #include "core/state.h"
@@ -34,7 +35,14 @@ constexpr uint8_t kLastRevealEffect = 3;
 // are not shown.
 constexpr uint8_t kCellHeightForCustomFont = 13;
 
+// The music area holds a song when it starts with the CMF signature's "C".
+constexpr uint8_t kSongFirstByte = 0x43;
+
 uint8_t customFontFlag() { return presentationBlock[kOptionsOffset + kCustomFontFlagIndex]; }
+
+bool driverAndSong() {
+    return findMusicDriver() && presentationBlock[kMusicAreaOffset] == kSongFirstByte;
+}
 
 // Makes sure the keyboard line is not left masked when the program ends
 // early, through a run-time error, while the line is masked.
@@ -72,9 +80,15 @@ void runPresentation() {
     // Start-up.
     initConsole();
     initVideoLayer();
+    initMusicDriverState();
     copyBytes(fontCopy.bytes, &presentationBlock[kFontImageOffset], kFontImageSize);
     maskKeyboardLine();
     exitProcedure = &unmaskKeyboardLineOnExit;
+    if (driverAndSong()) {
+        resetMusicDriver();
+        loadSong(hw::farAddressOf(&presentationBlock[kMusicAreaOffset]));
+        startSong();
+    }
     readPalette(savedPalette);
     copyBytes(screenCopy.bytes, &presentationBlock[kScreenImageOffset], kScreenImageSize);
     copyBytes(optionsCopy, &presentationBlock[kOptionsOffset], sizeof optionsCopy);
@@ -109,6 +123,9 @@ void runPresentation() {
     runClosingMessage();
 
     // Shutdown.
+    if (driverAndSong()) {
+        stopSong();
+    }
     textAttr = 7;
     unmaskKeyboardLine();
     exitProcedure = nullptr;

@@ -1,5 +1,6 @@
 #include "frontend/headless/headless_run.h"
 
+#include "frontend/headless/audio_outputs.h"
 #include "frontend/headless/trace_writer.h"
 
 namespace frontend {
@@ -18,7 +19,9 @@ void scheduleKeys(pc::Keyboard& keyboard, const KeyScript& keys) {
 
 HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRunOptions& options) {
     HeadlessRunResult result;
-    pc::Machine machine(options.machine);
+    pc::MachineConfig config = options.machine;
+    config.synthesizeAudio = !options.wavPath.empty();
+    pc::Machine machine(config);
     scheduleKeys(machine.keyboard(), options.keys);
 
     FrameCapture capture(options.screenshots, options.framesFolder);
@@ -40,13 +43,24 @@ HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRun
         machine.addObserver(&trace);
     }
 
+    AudioOutputs audio;
+    if (!options.wavPath.empty() || !options.vgmPath.empty()) {
+        if (!audio.open(options.wavPath, options.vgmPath, config.audioRateHz, error)) {
+            result.errors.push_back(error);
+            return result;
+        }
+        machine.addObserver(&audio);
+    }
+
     result.run = machine.run(program);
     result.ran = true;
     if (!trace.close(error)) {
         result.errors.push_back(error);
     }
     result.written = capture.written();
+    result.written.insert(result.written.end(), audio.written().begin(), audio.written().end());
     result.errors.insert(result.errors.end(), capture.errors().begin(), capture.errors().end());
+    result.errors.insert(result.errors.end(), audio.errors().begin(), audio.errors().end());
     return result;
 }
 

@@ -18,6 +18,9 @@ struct HeadlessRunOptions {
     std::vector<ScreenshotRequest> screenshots;
     std::string framesFolder;
     std::string tracePath;
+    std::string wavPath;
+    std::string vgmPath;
+    // Audio is synthesised only when a WAV is asked for.
     pc::MachineConfig machine;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// Finding the resident FM music driver among the interrupts 0x80-0x8F, and
+// starting and stopping the block's song through it. The song is handed over
+// in place: the driver reads the instruments and the music from the block.
+
+#include <stdint.h>
+
+#include "core/hw/far_address.h"
+#include "core/hw/register_set.h"
+#include "core/types.h"
+
+namespace core {
+
+enum class DriverCommand : uint16_t {
+    SetStatusAddress = 1,
+    SetInstrumentTable = 2,
+    SetClockRate = 4,
+    PlayMusic = 6,
+    StopMusic = 7,
+    ResetDriver = 8,
+};
+
+struct MusicDriverState {
+    // The one register set of every driver command; never cleared between
+    // commands, so each command finds what the previous reply left.
+    hw::RegisterSet driverRegisters;
+    hw::FarAddress handlerAddress;
+    uint16_t songSegment;
+    uint16_t songOffset;
+    uint16_t musicBlockOffset;
+    uint16_t instrumentBlockOffset;
+    uint16_t instrumentCount;
+    uint16_t clockDivisor;
+    hw::FarAddress statusAddress;
+    // The driver may write it at any time; the player never reads it.
+    uint8_t musicStatus;
+    uint8_t driverInterrupt;
+};
+
+extern MusicDriverState musicDriver;
+extern const ShortString driverSignature;
+
+// The timer's input clock, of which the driver's clock is a division.
+constexpr int32_t kTimerInputHz = 1193180;
+// The divisor sent for a song whose clock rate is 0 ticks a second: the
+// driver's own default rate (about 64 Hz), as if no rate had been given.
+constexpr uint16_t kDivisorForClockRateZero = 18643;
+
+void initMusicDriverState();
+bool findMusicDriver();
+void resetMusicDriver();
+void loadSong(hw::FarAddress song);
+void sendInstrumentTable();
+void sendClockDivisor();
+void startSong();
+void stopSong();
+void sendDriverCommand(DriverCommand command);
+
+}  // namespace core

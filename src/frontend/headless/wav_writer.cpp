@@ -1,0 +1,189 @@
+#include "frontend/headless/wav_writer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace frontend {
+namespace {
+
+// How often to pick another temporary name when one is already taken.
+constexpr int kTemporaryNameAttempts = 16;
+
+// The WAVE format tag of integer PCM.
+constexpr uint16_t kFormatPcm = 1;
+
+std::string describeErrno(int errorNumber) {
+    return std::error_code(errorNumber, std::generic_category()).message();
+}
+
+// Opens a new, empty file beside `path` for writing, under a name that no
+// other writer uses: the process id tells processes apart and the counter
+// tells apart the files within one process, on any thread.
+FILE* openTemporary(const std::string& path, std::string& temporaryPath, std::string& error) {
+    static std::atomic<uint64_t> nextSerial{0};
+    int lastErrno = 0;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporaryPath = path + ".tmp." + std::to_string(getpid()) + "." +
+                        std::to_string(nextSerial.fetch_add(1));
+        // 0666 before the umask, as for any file the user creates.
+        const int descriptor =
+            ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            lastErrno = errno;
+            if (lastErrno == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        FILE* file = fdopen(descriptor, "wb");
+        if (file == nullptr) {
+            lastErrno = errno;
+            close(descriptor);
+            unlink(temporaryPath.c_str());
+            break;
+        }
+        return file;
+    }
+    error = "cannot write \"" + path + "\": cannot create a temporary file beside it: " +
+            describeErrno(lastErrno);
+    return nullptr;
+}
+
+void put16(uint8_t* destination, uint16_t value) {
+    destination[0] = static_cast<uint8_t>(value);
+    destination[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(uint8_t* destination, uint32_t value) {
+    destination[0] = static_cast<uint8_t>(value);
+    destination[1] = static_cast<uint8_t>(value >> 8);
+    destination[2] = static_cast<uint8_t>(value >> 16);
+    destination[3] = static_cast<uint8_t>(value >> 24);
+}
+
+// The 44-byte header of a PCM stereo file holding `frames` frames.
+std::array<uint8_t, WavWriter::kHeaderBytes> makeHeader(uint32_t sampleRateHz, uint64_t frames) {
+    const auto dataBytes = static_cast<uint32_t>(frames * WavWriter::kBlockAlignBytes);
+    std::array<uint8_t, WavWriter::kHeaderBytes> header{};
+    std::memcpy(&header[0], "RIFF", 4);
+    // Everything after the RIFF chunk's own id and size.
+    put32(&header[4], 36 + dataBytes);
+    std::memcpy(&header[8], "WAVE", 4);
+    std::memcpy(&header[12], "fmt ", 4);
+    put32(&header[16], 16);
+    put16(&header[20], kFormatPcm);
+    put16(&header[22], WavWriter::kChannels);
+    put32(&header[24], sampleRateHz);
+    put32(&header[28], sampleRateHz * WavWriter::kBlockAlignBytes);
+    put16(&header[32], WavWriter::kBlockAlignBytes);
+    put16(&header[34], WavWriter::kBitsPerSample);
+    std::memcpy(&header[36], "data", 4);
+    put32(&header[40], dataBytes);
+    return header;
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() { discard(); }
+
+bool WavWriter::open(const std::string& path, uint32_t sampleRateHz, std::string& error) {
+    if (file_ != nullptr) {
+        error = "cannot write \"" + path + "\": the recording of \"" + path_ +
+                "\" is still open";
+        return false;
+    }
+    // The byte rate in the header is 32-bit too.
+    if (sampleRateHz == 0 || sampleRateHz > 0xFFFF'FFFFu / kBlockAlignBytes) {
+        error = "cannot write \"" + path + "\": sample rate " + std::to_string(sampleRateHz) +
+                " Hz is out of range";
+        return false;
+    }
+    FILE* file = openTemporary(path, temporaryPath_, error);
+    if (file == nullptr) {
+        return false;
+    }
+    file_ = file;
+    path_ = path;
+    sampleRateHz_ = sampleRateHz;
+    framesWritten_ = 0;
+    failure_.clear();
+    // A header for an empty recording holds the place of the real one.
+    const auto header = makeHeader(sampleRateHz_, 0);
+    if (fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+        failure_ = describeErrno(errno);
+    }
+    return true;
+}
+
+void WavWriter::append(const int16_t* interleavedStereo, std::size_t frames) {
+    if (file_ == nullptr || !failure_.empty() || frames == 0) {
+        return;
+    }
+    if (frames > kMaxFrames - framesWritten_) {
+        failure_ = "the recording is longer than a WAV file can hold (" +
+                   std::to_string(kMaxFrames) + " frames)";
+        return;
+    }
+    // Samples are stored little-endian whatever the host's byte order.
+    const std::size_t samples = frames * kChannels;
+    bytes_.resize(samples * 2);
+    for (std::size_t i = 0; i < samples; ++i) {
+        put16(&bytes_[2 * i], static_cast<uint16_t>(interleavedStereo[i]));
+    }
+    if (fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) {
+        failure_ = describeErrno(errno);
+        return;
+    }
+    framesWritten_ += frames;
+}
+
+bool WavWriter::finish(std::string& error) {
+    if (file_ == nullptr) {
+        error = "cannot finish a WAV recording: none is open";
+        return false;
+    }
+    if (failure_.empty()) {
+        const auto header = makeHeader(sampleRateHz_, framesWritten_);
+        if (fseek(file_, 0, SEEK_SET) != 0 ||
+            fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+            failure_ = describeErrno(errno);
+        }
+    }
+    // fclose flushes; a failure there (a full disk, say) means the file is
+    // incomplete even when every write before it succeeded.
+    const bool streamFailed = ferror(file_) != 0;
+    const int closeResult = fclose(file_);
+    const int closeErrno = errno;
+    file_ = nullptr;
+    if (failure_.empty() && (streamFailed || closeResult != 0)) {
+        failure_ = describeErrno(closeResult != 0 ? closeErrno : EIO);
+    }
+    if (failure_.empty() && rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        failure_ = describeErrno(errno);
+    }
+    if (!failure_.empty()) {
+        unlink(temporaryPath_.c_str());
+        error = "cannot write \"" + path_ + "\": " + failure_;
+        return false;
+    }
+    return true;
+}
+
+void WavWriter::discard() {
+    if (file_ != nullptr) {
+        fclose(file_);
+        file_ = nullptr;
+        unlink(temporaryPath_.c_str());
+    }
+}
+
+}  // namespace frontend

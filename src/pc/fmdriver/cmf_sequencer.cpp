@@ -1,0 +1,455 @@
+#include "pc/fmdriver/cmf_sequencer.h"
+
+namespace cmf {
+
+namespace {
+
+// Operator offsets of the nine voices; a voice's carrier is 3 above.
+constexpr uint8_t kModulatorOffset[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+constexpr uint8_t carrierOffset(uint8_t voice) { return static_cast<uint8_t>(kModulatorOffset[voice] + 3); }
+
+// The instrument every voice holds after a reset.
+constexpr uint8_t kDefaultInstrument[16] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2, 0x53, 0x74,
+                                            0x00, 0x00, 0x08, 0, 0, 0, 0, 0};
+
+// While resetting its voices the genuine driver writes each voice's
+// feedback/connection byte to one of these registers instead of 0xC0 + voice;
+// kept so the reset's writes match it.
+constexpr uint8_t kResetFeedbackRegister[9] = {0x00, 0x02, 0x04, 0x0B, 0x0D, 0x0F, 0x16, 0x18, 0x1A};
+
+// Rhythm section, for MIDI channels 12-16: the operator each drum plays
+// through, the voice whose frequency it takes, its bit in register 0xBD.
+// The bass drum uses both operators of voice 6.
+enum Drum : uint8_t { BassDrum, Snare, Tom, Cymbal, HiHat };
+constexpr uint8_t kDrumOperator[5] = {0x13, 0x14, 0x12, 0x15, 0x11};
+constexpr uint8_t kDrumVoice[5] = {6, 7, 8, 8, 7};
+constexpr uint8_t kDrumBit[5] = {0x10, 0x08, 0x04, 0x02, 0x01};
+constexpr uint8_t kFirstDrumChannel = 11;
+
+constexpr uint8_t kRhythmOn = 0xE0;   // AM and vibrato depth, rhythm enable
+constexpr uint8_t kRhythmOff = 0xC0;  // AM and vibrato depth
+
+// F-numbers of 12 semitones in 64 steps each: 343 * 2^(step / 768), as the
+// genuine driver's logs show them (343 for C up to 647 for B; a C of the next
+// octave is 343 in the block above).
+struct FrequencyTable {
+    uint16_t values[768] = {};
+};
+constexpr FrequencyTable makeFrequencyTable() {
+    FrequencyTable table;
+    double value = 343.0;
+    for (int step = 0; step < 768; ++step) {
+        table.values[step] = static_cast<uint16_t>(value + 0.5);
+        value *= 1.0009029427989777;  // 2^(1/768)
+    }
+    return table;
+}
+constexpr FrequencyTable kFrequencies = makeFrequencyTable();
+static_assert(kFrequencies.values[0] == 343 && kFrequencies.values[64] == 363 && kFrequencies.values[704] == 647);
+
+// Carrier (or single drum operator) level for a velocity, from the
+// instrument's level byte: the attenuation shrinks with the velocity, the key
+// scaling bits stay.
+constexpr uint8_t levelForVelocity(uint8_t levelByte, uint8_t velocity) {
+    const unsigned volume = ((63u - (levelByte & 0x3Fu)) * (velocity | 0x80u)) >> 8;
+    return static_cast<uint8_t>((0x3Fu - volume) | (levelByte & 0xC0u));
+}
+
+}  // namespace
+
+// --- Memory and status ---
+
+uint8_t CmfSequencer::readMusicByte() {
+    const uint8_t value = ports_.readByte(ports_.context, position_);
+    position_.offset = static_cast<uint16_t>(position_.offset + 1);
+    return value;
+}
+
+// A variable-length quantity of at most four bytes, as in MIDI files.
+uint32_t CmfSequencer::readDeltaTime() {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t byte = readMusicByte();
+        value = (value << 7) | (byte & 0x7Fu);
+        if ((byte & 0x80) == 0) {
+            break;
+        }
+    }
+    return value;
+}
+
+void CmfSequencer::setStatus(uint8_t status) {
+    if (ports_.statusChanged != nullptr) {
+        ports_.statusChanged(ports_.context, status);
+    }
+}
+
+uint8_t CmfSequencer::instrumentByte(uint16_t instrument, uint8_t index) {
+    if (instrument == kNoInstrument) {
+        return kDefaultInstrument[index];
+    }
+    const SongAddress address{instrumentTable_.segment,
+                              static_cast<uint16_t>(instrumentTable_.offset + instrument * 16u + index)};
+    return ports_.readByte(ports_.context, address);
+}
+
+// A program selects a record of the table, modulo the table's size.
+uint16_t CmfSequencer::channelInstrument(uint8_t channel) const {
+    if (instrumentCount_ == 0) {
+        return kNoInstrument;
+    }
+    return static_cast<uint16_t>(channelProgram_[channel] % instrumentCount_);
+}
+
+// --- Driver functions ---
+
+void CmfSequencer::reset() {
+    playing_ = false;
+    paused_ = false;
+    instrumentTable_ = {};
+    instrumentCount_ = 0;
+    transposeSemitones_ = 0;
+    transposeFine_ = 0;
+    rhythmMode_ = false;
+    for (uint8_t& program : channelProgram_) {
+        program = 0;
+    }
+    writeOpl(0x01, 0x20);  // waveform select on
+    writeOpl(0x08, 0x00);
+    resetVoices();
+}
+
+void CmfSequencer::setInstrumentTable(SongAddress table, uint16_t count) {
+    instrumentTable_ = table;
+    instrumentCount_ = count;
+    resetVoices();
+}
+
+uint16_t CmfSequencer::play(SongAddress music) {
+    if (playing_) {
+        return kReplyAlreadyPlaying;
+    }
+    position_ = music;
+    runningStatus_ = 0;
+    waitTicks_ = readDeltaTime() + 1;
+    playing_ = true;
+    paused_ = false;
+    setStatus(0xFF);
+    return kReplyDone;
+}
+
+uint16_t CmfSequencer::stop() {
+    if (!playing_) {
+        return kReplyNotPlaying;
+    }
+    endSong();
+    return kReplyDone;
+}
+
+uint16_t CmfSequencer::pause() {
+    if (!playing_ || paused_) {
+        return kReplyNotPlaying;
+    }
+    paused_ = true;
+    return kReplyDone;
+}
+
+uint16_t CmfSequencer::resume() {
+    if (!playing_ || !paused_) {
+        return kReplyNotPaused;
+    }
+    paused_ = false;
+    return kReplyDone;
+}
+
+void CmfSequencer::tick() {
+    if (!playing_ || paused_) {
+        return;
+    }
+    if (waitTicks_ > 1) {
+        --waitTicks_;
+        return;
+    }
+    for (uint16_t events = 0; events < kMaxEventsPerTick; ++events) {
+        if (!processEvent()) {
+            endSong();
+            return;
+        }
+        const uint32_t delta = readDeltaTime();
+        if (delta != 0) {
+            waitTicks_ = delta;
+            return;
+        }
+    }
+    waitTicks_ = 1;
+}
+
+// Every voice silenced and given the default instrument, as the genuine
+// driver writes it.
+void CmfSequencer::resetVoices() {
+    writeOpl(0xBD, kRhythmOff);
+    for (uint8_t voice = 0; voice < kVoiceCount; ++voice) {
+        writeOpl(0xBD, kRhythmOff);
+        writeOpl(0x08, 0x00);
+        const uint8_t modulator = kModulatorOffset[voice];
+        const uint8_t carrier = carrierOffset(voice);
+        writeOpl(static_cast<uint8_t>(0x20 + modulator), kDefaultInstrument[0]);
+        writeOpl(static_cast<uint8_t>(0x20 + carrier), kDefaultInstrument[1]);
+        writeOpl(static_cast<uint8_t>(0x40 + modulator), kDefaultInstrument[2]);
+        writeOpl(static_cast<uint8_t>(0x40 + carrier), kDefaultInstrument[3]);
+        writeOpl(static_cast<uint8_t>(0x60 + modulator), kDefaultInstrument[4]);
+        writeOpl(static_cast<uint8_t>(0x60 + carrier), kDefaultInstrument[5]);
+        writeOpl(static_cast<uint8_t>(0x80 + modulator), kDefaultInstrument[6]);
+        writeOpl(static_cast<uint8_t>(0x80 + carrier), kDefaultInstrument[7]);
+        writeOpl(static_cast<uint8_t>(0xE0 + modulator), kDefaultInstrument[8]);
+        writeOpl(static_cast<uint8_t>(0xE0 + carrier), kDefaultInstrument[9]);
+        writeOpl(kResetFeedbackRegister[voice], kDefaultInstrument[10]);
+        voices_[voice] = Voice{};
+    }
+    rhythmRegister_ = rhythmMode_ ? kRhythmOn : kRhythmOff;
+}
+
+// End of the song (its end of track, event 0xFC, or a stop): the genuine
+// driver's closing writes, then the status byte goes to 0.
+void CmfSequencer::endSong() {
+    playing_ = false;
+    paused_ = false;
+    for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
+        writeOpl(0x83, 0x13);
+        voices_[voice].sounding = false;
+    }
+    rhythmRegister_ = rhythmMode_ ? kRhythmOn : kRhythmOff;
+    writeOpl(0xBD, rhythmRegister_);
+    setStatus(0);
+}
+
+// --- Events ---
+
+bool CmfSequencer::processEvent() {
+    uint8_t first = readMusicByte();
+    uint8_t status = runningStatus_;
+    if ((first & 0x80) != 0) {
+        status = first;
+        if (status < 0xF0) {
+            runningStatus_ = status;
+        }
+        if (status < 0xF0 || status == 0xF0 || status == 0xF7 || status == 0xFF) {
+            first = status < 0xF0 ? readMusicByte() : 0;
+        }
+    } else if (status == 0) {
+        return true;  // a data byte with no status before it: skipped
+    }
+    const uint8_t channel = static_cast<uint8_t>(status & 0x0F);
+    switch (status & 0xF0) {
+    case 0x80:
+        readMusicByte();
+        noteOff(channel, static_cast<uint8_t>(first & 0x7F));
+        return true;
+    case 0x90: {
+        const uint8_t velocity = static_cast<uint8_t>(readMusicByte() & 0x7F);
+        if (velocity == 0) {
+            noteOff(channel, static_cast<uint8_t>(first & 0x7F));
+        } else {
+            noteOn(channel, static_cast<uint8_t>(first & 0x7F), velocity);
+        }
+        return true;
+    }
+    case 0xA0:  // key pressure: ignored
+    case 0xE0:  // pitch bend: ignored
+        readMusicByte();
+        return true;
+    case 0xB0:
+        controlChange(channel, static_cast<uint8_t>(first & 0x7F), static_cast<uint8_t>(readMusicByte() & 0x7F));
+        return true;
+    case 0xC0: programChange(channel, static_cast<uint8_t>(first & 0x7F)); return true;
+    case 0xD0: return true;  // channel pressure: ignored
+    default: break;
+    }
+    switch (status) {
+    case 0xF0:
+    case 0xF7: {
+        const uint32_t length = readDeltaTime();
+        position_.offset = static_cast<uint16_t>(position_.offset + length);
+        return true;
+    }
+    case 0xFF: {
+        const uint8_t type = readMusicByte();
+        const uint32_t length = readDeltaTime();
+        position_.offset = static_cast<uint16_t>(position_.offset + length);
+        return type != 0x2F;
+    }
+    case 0xFC: return false;
+    case 0xF1:
+    case 0xF3: readMusicByte(); return true;
+    case 0xF2:
+        readMusicByte();
+        readMusicByte();
+        return true;
+    default: return true;  // other system bytes carry no data
+    }
+}
+
+void CmfSequencer::controlChange(uint8_t /*channel*/, uint8_t controller, uint8_t value) {
+    switch (controller) {
+    case 0x66: setStatus(value); break;
+    case 0x67:
+        rhythmMode_ = value != 0;
+        resetVoices();
+        writeOpl(0xBD, rhythmRegister_);
+        break;
+    case 0x68: transposeFine_ = static_cast<int16_t>(value); break;
+    case 0x69: transposeFine_ = static_cast<int16_t>(-static_cast<int16_t>(value)); break;
+    default: break;
+    }
+}
+
+void CmfSequencer::programChange(uint8_t channel, uint8_t program) {
+    channelProgram_[channel] = program;
+    if (rhythmMode_ && channel >= kFirstDrumChannel) {
+        loadDrumInstrument(static_cast<uint8_t>(channel - kFirstDrumChannel), channelInstrument(channel));
+    }
+}
+
+void CmfSequencer::setPitch(uint8_t key, uint8_t& frequencyLow, uint8_t& blockAndFrequencyHigh) const {
+    int32_t steps = (static_cast<int32_t>(key) + transposeSemitones_) * 64 + transposeFine_;
+    if (steps < 0) {
+        steps = 0;
+    } else if (steps > 127 * 64 + 63) {
+        steps = 127 * 64 + 63;
+    }
+    const int32_t note = steps / 64;
+    int32_t block = note / 12 - 1;
+    block = block < 0 ? 0 : (block > 7 ? 7 : block);
+    const uint16_t frequency = kFrequencies.values[(note % 12) * 64 + steps % 64];
+    frequencyLow = static_cast<uint8_t>(frequency & 0xFF);
+    blockAndFrequencyHigh = static_cast<uint8_t>((block << 2) | (frequency >> 8));
+}
+
+// A free voice the channel used last; else one never used; else any free
+// one; else the one sounding longest, keyed off first.
+uint8_t CmfSequencer::allocateVoice(uint8_t channel) {
+    const uint8_t count = melodicVoiceCount();
+    for (uint8_t voice = 0; voice < count; ++voice) {
+        if (!voices_[voice].sounding && voices_[voice].used && voices_[voice].channel == channel) {
+            return voice;
+        }
+    }
+    for (uint8_t voice = 0; voice < count; ++voice) {
+        if (!voices_[voice].used) {
+            return voice;
+        }
+    }
+    for (uint8_t voice = 0; voice < count; ++voice) {
+        if (!voices_[voice].sounding) {
+            return voice;
+        }
+    }
+    uint8_t oldest = 0;
+    for (uint8_t voice = 1; voice < count; ++voice) {
+        if (voices_[voice].startOrder < voices_[oldest].startOrder) {
+            oldest = voice;
+        }
+    }
+    keyOff(oldest);
+    return oldest;
+}
+
+void CmfSequencer::keyOff(uint8_t voice) {
+    Voice& state = voices_[voice];
+    writeOpl(static_cast<uint8_t>(0xA0 + voice), state.frequencyLow);
+    writeOpl(static_cast<uint8_t>(0xB0 + voice), state.blockAndFrequencyHigh);
+    state.sounding = false;
+}
+
+void CmfSequencer::loadInstrument(uint8_t voice, uint16_t instrument) {
+    const uint8_t modulator = kModulatorOffset[voice];
+    const uint8_t carrier = carrierOffset(voice);
+    writeOpl(static_cast<uint8_t>(0x20 + modulator), instrumentByte(instrument, 0));
+    writeOpl(static_cast<uint8_t>(0x20 + carrier), instrumentByte(instrument, 1));
+    writeOpl(static_cast<uint8_t>(0x40 + modulator), instrumentByte(instrument, 2));
+    writeOpl(static_cast<uint8_t>(0x60 + modulator), instrumentByte(instrument, 4));
+    writeOpl(static_cast<uint8_t>(0x60 + carrier), instrumentByte(instrument, 5));
+    writeOpl(static_cast<uint8_t>(0x80 + modulator), instrumentByte(instrument, 6));
+    writeOpl(static_cast<uint8_t>(0x80 + carrier), instrumentByte(instrument, 7));
+    writeOpl(static_cast<uint8_t>(0xE0 + modulator), instrumentByte(instrument, 8));
+    writeOpl(static_cast<uint8_t>(0xE0 + carrier), instrumentByte(instrument, 9));
+    writeOpl(static_cast<uint8_t>(0xC0 + voice), instrumentByte(instrument, 10));
+    voices_[voice].instrument = instrument;
+}
+
+void CmfSequencer::noteOn(uint8_t channel, uint8_t key, uint8_t velocity) {
+    if (rhythmMode_ && channel >= kFirstDrumChannel) {
+        drumOn(static_cast<uint8_t>(channel - kFirstDrumChannel), channel, key, velocity);
+        return;
+    }
+    const uint8_t voice = allocateVoice(channel);
+    const uint16_t instrument = channelInstrument(channel);
+    Voice& state = voices_[voice];
+    // The genuine driver loads the instrument again whenever the voice last
+    // played for another channel, even when it holds the same record.
+    if (state.instrument != instrument || state.channel != channel || !state.used) {
+        loadInstrument(voice, instrument);
+    }
+    writeOpl(static_cast<uint8_t>(0x40 + carrierOffset(voice)), levelForVelocity(instrumentByte(instrument, 3), velocity));
+    setPitch(key, state.frequencyLow, state.blockAndFrequencyHigh);
+    writeOpl(static_cast<uint8_t>(0xA0 + voice), state.frequencyLow);
+    writeOpl(static_cast<uint8_t>(0xB0 + voice), static_cast<uint8_t>(state.blockAndFrequencyHigh | 0x20));
+    state.sounding = true;
+    state.used = true;
+    state.channel = channel;
+    state.key = key;
+    state.startOrder = ++noteCounter_;
+}
+
+void CmfSequencer::noteOff(uint8_t channel, uint8_t key) {
+    if (rhythmMode_ && channel >= kFirstDrumChannel) {
+        drumOff(static_cast<uint8_t>(channel - kFirstDrumChannel));
+        return;
+    }
+    for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
+        if (voices_[voice].sounding && voices_[voice].channel == channel && voices_[voice].key == key) {
+            keyOff(voice);
+            return;
+        }
+    }
+}
+
+void CmfSequencer::loadDrumInstrument(uint8_t drum, uint16_t instrument) {
+    if (drum == BassDrum) {
+        loadInstrument(kDrumVoice[BassDrum], instrument);
+        return;
+    }
+    // A single-operator drum takes the record's modulator settings.
+    const uint8_t op = kDrumOperator[drum];
+    writeOpl(static_cast<uint8_t>(0x20 + op), instrumentByte(instrument, 0));
+    writeOpl(static_cast<uint8_t>(0x60 + op), instrumentByte(instrument, 4));
+    writeOpl(static_cast<uint8_t>(0x80 + op), instrumentByte(instrument, 6));
+    writeOpl(static_cast<uint8_t>(0xE0 + op), instrumentByte(instrument, 8));
+    writeOpl(static_cast<uint8_t>(0xC0 + kDrumVoice[drum]), instrumentByte(instrument, 10));
+}
+
+void CmfSequencer::drumOn(uint8_t drum, uint8_t channel, uint8_t key, uint8_t velocity) {
+    const uint16_t instrument = channelInstrument(channel);
+    const uint8_t levelByte = instrumentByte(instrument, drum == BassDrum ? 3 : 2);
+    writeOpl(static_cast<uint8_t>(0x40 + kDrumOperator[drum]), levelForVelocity(levelByte, velocity));
+    const uint8_t voice = kDrumVoice[drum];
+    uint8_t frequencyLow = 0;
+    uint8_t blockAndFrequencyHigh = 0;
+    setPitch(key, frequencyLow, blockAndFrequencyHigh);
+    writeOpl(static_cast<uint8_t>(0xA0 + voice), frequencyLow);
+    writeOpl(static_cast<uint8_t>(0xB0 + voice), blockAndFrequencyHigh);
+    if ((rhythmRegister_ & kDrumBit[drum]) != 0) {
+        // Struck again while sounding: the bit must fall before it rises.
+        rhythmRegister_ = static_cast<uint8_t>(rhythmRegister_ & ~kDrumBit[drum]);
+        writeOpl(0xBD, rhythmRegister_);
+    }
+    rhythmRegister_ = static_cast<uint8_t>(rhythmRegister_ | kDrumBit[drum]);
+    writeOpl(0xBD, rhythmRegister_);
+}
+
+void CmfSequencer::drumOff(uint8_t drum) {
+    rhythmRegister_ = static_cast<uint8_t>(rhythmRegister_ & ~kDrumBit[drum]);
+    writeOpl(0xBD, rhythmRegister_);
+}
+
+}  // namespace cmf

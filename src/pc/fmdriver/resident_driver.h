@@ -1,0 +1,78 @@
+#pragma once
+
+// The resident FM music driver of the emulated PC. Installed before the
+// program starts, on one interrupt of 0x80-0x8F, with a resident image in
+// emulated memory that carries "Sound" at handler + 0x115, as programs look
+// for it. It answers the driver functions 0-10 (function number in BX),
+// runs its timer on the emulated clock at 1,193,180 / period Hz, and plays
+// CMF through the sequencer into an OPL2 emulator. Every address a caller
+// hands it is used through emulated memory, offsets wrapping in their
+// segment, so no caller can make it read or write outside the machine.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/hw/far_address.h"
+#include "core/hw/register_set.h"
+#include "pc/event_source.h"
+#include "pc/fmdriver/cmf_sequencer.h"
+#include "pc/fmdriver/opl_chip.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::fmdriver {
+
+constexpr uint16_t kDriverVersion = 0x0116;  // 1.22
+constexpr uint16_t kDefaultClockPeriod = 18'643;  // about 64 Hz
+constexpr uint64_t kTimerInputHz = 1'193'180;
+constexpr uint16_t kResidentSegment = 0x0600;
+constexpr uint16_t kSignatureOffset = 0x115;
+
+class ResidentDriver : public EventSource {
+public:
+    // With synthesize false no audio is made (register writes still happen
+    // and observers still see them).
+    ResidentDriver(Machine& machine, uint8_t interruptNumber, OplCore core, bool synthesize, uint32_t sampleRateHz);
+    ~ResidentDriver() override;
+
+    void install();
+    uint8_t interruptNumber() const { return interruptNumber_; }
+    hw::FarAddress handlerAddress() const { return {kResidentSegment, 0x0000}; }
+
+    uint64_t nextEventNs() const override;
+    void processEventsAt(uint64_t nowNs) override;
+    // Renders the audio up to the end of the run.
+    void finish(uint64_t nowNs);
+
+    uint16_t clockPeriod() const { return clockPeriod_; }
+    bool playing() const { return sequencer_.playing(); }
+    const OplChip* chip() const { return chip_.get(); }
+
+private:
+    void handleInterrupt(hw::RegisterSet& registers);
+    void setClockPeriod(uint16_t period);
+    void alignTimerToNow();
+    uint64_t tickTimeNs(uint64_t tickIndex) const;
+    void writeOpl(uint8_t reg, uint8_t value);
+    void statusChanged(uint8_t status);
+
+    static uint8_t readByte(void* context, cmf::SongAddress address);
+    static void writeOpl(void* context, uint8_t reg, uint8_t value);
+    static void statusChanged(void* context, uint8_t status);
+
+    Machine& machine_;
+    uint8_t interruptNumber_;
+    std::unique_ptr<OplChip> chip_;
+    cmf::CmfSequencer sequencer_;
+    hw::FarAddress statusAddress_{};
+    bool haveStatusAddress_ = false;
+    uint16_t systemClockPeriod_ = 0xFFFF;
+    uint16_t clockPeriod_ = kDefaultClockPeriod;
+    // The timer's grid: tick k at anchor + k periods.
+    uint64_t timerAnchorNs_ = 0;
+    uint64_t nextTickIndex_ = 1;
+};
+
+}  // namespace pc::fmdriver
