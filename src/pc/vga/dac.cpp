@@ -36,12 +36,14 @@ void Dac::writeData(uint8_t value) {
         component_ = 0;
         entries_[writeIndex_] = pending_;
         ++writeIndex_;
+        ++revision_;
     }
 }
 
 void Dac::setEntry(uint8_t index, DacEntry entry) {
     entries_[index] = DacEntry{static_cast<uint8_t>(entry.red & 0x3F), static_cast<uint8_t>(entry.green & 0x3F),
                                static_cast<uint8_t>(entry.blue & 0x3F)};
+    ++revision_;
 }
 
 }  // namespace pc::vga

@@ -21,7 +21,12 @@ struct DacEntry {
 class Dac {
 public:
     uint8_t pixelMask() const { return pixelMask_; }
-    void setPixelMask(uint8_t mask) { pixelMask_ = mask; }
+    void setPixelMask(uint8_t mask) {
+        pixelMask_ = mask;
+        ++revision_;
+    }
+    // Changes with every change of the colours the DAC gives out.
+    uint64_t revision() const { return revision_; }
 
     void setReadIndex(uint8_t index);
     void setWriteIndex(uint8_t index);
@@ -44,6 +49,7 @@ private:
     uint8_t component_ = 0;
     bool readMode_ = false;
     uint8_t pixelMask_ = 0xFF;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace pc::vga

@@ -4,6 +4,22 @@ namespace pc::vga {
 
 namespace {
 
+// For each glyph byte, its eight dots as all-ones or all-zero words, so a
+// cell's dots are a select the compiler can do four at a time.
+struct DotMasks {
+    uint32_t masks[256][8] = {};
+};
+constexpr DotMasks makeDotMasks() {
+    DotMasks table;
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int dot = 0; dot < 8; ++dot) {
+            table.masks[bits][dot] = (bits & (0x80 >> dot)) != 0 ? 0xFFFFFFFFu : 0u;
+        }
+    }
+    return table;
+}
+constexpr DotMasks kDotMasks = makeDotMasks();
+
 constexpr uint32_t kTextCells = 0x4000;  // 32 KiB of character/attribute pairs
 
 // Where character generator block n lies in plane 2.
@@ -76,59 +92,90 @@ void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
     }
 }
 
-void Renderer::renderTextLine(const DisplayState& state, uint32_t* out) {
+// The cells of one text row decoded once for all its scan lines: each
+// cell's glyph, colours and ninth-dot rule. Decoded again whenever the
+// adapter's state changes (its generation), the row or the blink phase does.
+void Renderer::decodeRow(const DisplayState& state) {
     resolveColours(state);
-    const CrtcRegisters& crtcRegisters = *state.crtc;
     const uint8_t modeControl = (*state.attribute)[attribute::kModeControl];
     const bool lineGraphics = (modeControl & attribute::kLineGraphics) != 0;
     const bool blinkEnabled = (modeControl & attribute::kBlinkEnable) != 0;
-    const bool nineDots = ((*state.sequencer)[1] & 0x01) == 0;
     const bool blinkOn = blinkPhaseOn(frameNumber_);
-
-    const uint8_t cursorStart = crtcRegisters[crtc::kCursorStart];
-    const uint8_t cursorEnd = static_cast<uint8_t>(crtcRegisters[crtc::kCursorEnd] & 0x1F);
-    const bool cursorLine = (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= cursorEnd &&
-                            rowScan_ >= (cursorStart & 0x1F) && rowScan_ <= cursorEnd;
-    const auto cursorLocation = static_cast<uint16_t>((crtcRegisters[crtc::kCursorLocationHigh] << 8) |
-                                                      crtcRegisters[crtc::kCursorLocationLow]);
-    const bool cursorOn = cursorPhaseOn(frameNumber_);
-
+    const bool nineDots = ((*state.sequencer)[1] & 0x01) == 0;
     const uint8_t mapSelect = (*state.sequencer)[3];
     const uint32_t mapA = fontBlockOffset(static_cast<uint8_t>(((mapSelect >> 2) & 3) | ((mapSelect >> 3) & 4)));
     const uint32_t mapB = fontBlockOffset(static_cast<uint8_t>((mapSelect & 3) | ((mapSelect >> 2) & 4)));
+    const CrtcRegisters& crtcRegisters = *state.crtc;
+    const auto cursorLocation = static_cast<uint16_t>((crtcRegisters[crtc::kCursorLocationHigh] << 8) |
+                                                      crtcRegisters[crtc::kCursorLocationLow]);
 
-    const int cellWidth = nineDots ? 9 : 8;
-    const int columns = kFrameWidth / cellWidth;
-    for (int column = 0; column < columns; ++column) {
+    rowColumns_ = kFrameWidth / (nineDots ? 9 : 8);
+    rowNineDots_ = nineDots;
+    rowCursorColumn_ = -1;
+    rowUsesBlink_ = false;
+    for (int column = 0; column < rowColumns_; ++column) {
         const auto counter = static_cast<uint16_t>(rowAddress_ + static_cast<uint32_t>(column));
         const uint32_t cell = counter % kTextCells;
         const uint8_t code = state.textMemory[cell * 2];
         const uint8_t attributeByte = state.textMemory[cell * 2 + 1];
-        const uint32_t fontBase = (attributeByte & 0x08) != 0 ? mapA : mapB;
-        uint8_t bits = state.fontPlane[fontBase + code * 32u + rowScan_];
-
-        const uint32_t foregroundColour = textColours_[attributeByte & 0x0F];
-        const uint32_t background = textColours_[blinkEnabled ? (attributeByte >> 4) & 0x07 : attributeByte >> 4];
-        uint32_t foreground = foregroundColour;
+        CellDecode& decoded = rowCells_[static_cast<std::size_t>(column)];
+        decoded.glyph = ((attributeByte & 0x08) != 0 ? mapA : mapB) + code * 32u;
+        decoded.cursorForeground = textColours_[attributeByte & 0x0F];
+        decoded.background = textColours_[blinkEnabled ? (attributeByte >> 4) & 0x07 : attributeByte >> 4];
+        decoded.foreground = decoded.cursorForeground;
         if (blinkEnabled && (attributeByte & 0x80) != 0) {
-            usedBlink_ = true;
+            rowUsesBlink_ = true;
             if (!blinkOn) {
-                foreground = background;
+                decoded.foreground = decoded.background;
             }
         }
-        bool ninthDot = lineGraphics && code >= 0xC0 && code <= 0xDF && (bits & 0x01) != 0;
-        if (cursorLine && counter == cursorLocation) {
-            usedCursor_ = true;
-            if (cursorOn) {
-                bits = 0xFF;
-                ninthDot = true;
-                foreground = foregroundColour;
-            }
+        decoded.repeatsEighthDot = lineGraphics && code >= 0xC0 && code <= 0xDF;
+        if (counter == cursorLocation) {
+            rowCursorColumn_ = column;
         }
+    }
+    rowKeyGeneration_ = state.generation;
+    rowKeyDacRevision_ = state.dac->revision();
+    rowKeyAddress_ = rowAddress_;
+    rowKeyFrame_ = frameNumber_;
+}
+
+void Renderer::renderTextLine(const DisplayState& state, uint32_t* out) {
+    const bool samePhase = !rowUsesBlink_ || blinkPhaseOn(rowKeyFrame_) == blinkPhaseOn(frameNumber_);
+    if (state.generation != rowKeyGeneration_ || state.dac->revision() != rowKeyDacRevision_ ||
+        rowAddress_ != rowKeyAddress_ || !samePhase) {
+        decodeRow(state);
+    }
+    usedBlink_ = usedBlink_ || rowUsesBlink_;
+
+    const CrtcRegisters& crtcRegisters = *state.crtc;
+    const uint8_t cursorStart = crtcRegisters[crtc::kCursorStart];
+    const uint8_t cursorEnd = static_cast<uint8_t>(crtcRegisters[crtc::kCursorEnd] & 0x1F);
+    const bool cursorLine = rowCursorColumn_ >= 0 && (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= cursorEnd &&
+                            rowScan_ >= (cursorStart & 0x1F) && rowScan_ <= cursorEnd;
+    const bool cursorOn = cursorPhaseOn(frameNumber_);
+    if (cursorLine) {
+        usedCursor_ = true;
+    }
+
+    const int cellWidth = rowNineDots_ ? 9 : 8;
+    const uint8_t* font = state.fontPlane + rowScan_;
+    for (int column = 0; column < rowColumns_; ++column) {
+        const CellDecode& cell = rowCells_[static_cast<std::size_t>(column)];
+        uint8_t bits = font[cell.glyph];
+        uint32_t foreground = cell.foreground;
+        bool ninthDot = cell.repeatsEighthDot && (bits & 0x01) != 0;
+        if (cursorLine && cursorOn && column == rowCursorColumn_) {
+            bits = 0xFF;
+            ninthDot = true;
+            foreground = cell.cursorForeground;
+        }
+        const uint32_t background = cell.background;
+        const uint32_t* masks = kDotMasks.masks[bits];
         for (int dot = 0; dot < 8; ++dot) {
-            out[dot] = (bits & (0x80 >> dot)) != 0 ? foreground : background;
+            out[dot] = (foreground & masks[dot]) | (background & ~masks[dot]);
         }
-        if (nineDots) {
+        if (rowNineDots_) {
             out[8] = ninthDot ? foreground : background;
         }
         out += cellWidth;

@@ -36,6 +36,8 @@ struct DisplayState {
     const Dac* dac = nullptr;
     bool attributePaletteEnabled = true;  // attribute index bit 5
     uint16_t latchedStartAddress = 0;
+    // Changes whenever anything the display shows changes.
+    uint64_t generation = 0;
 };
 
 constexpr bool cursorPhaseOn(uint64_t frameNumber) { return (frameNumber / 16) % 2 == 0; }
@@ -56,6 +58,14 @@ public:
     bool usedCursor() const { return usedCursor_; }
 
 private:
+    struct CellDecode {
+        uint32_t glyph = 0;  // offset of the glyph's slot in plane 2
+        uint32_t foreground = 0;
+        uint32_t cursorForeground = 0;  // the foreground whatever the blink phase
+        uint32_t background = 0;
+        bool repeatsEighthDot = false;
+    };
+    void decodeRow(const DisplayState& state);
     void renderTextLine(const DisplayState& state, uint32_t* out);
     void renderGraphicsLine(const DisplayState& state, int y, uint32_t* out);
     void resolveColours(const DisplayState& state);
@@ -67,6 +77,16 @@ private:
     uint8_t rowScan_ = 0;
     bool usedBlink_ = false;
     bool usedCursor_ = false;
+
+    std::array<CellDecode, 90> rowCells_{};
+    int rowColumns_ = 0;
+    bool rowNineDots_ = true;
+    int rowCursorColumn_ = -1;
+    bool rowUsesBlink_ = false;
+    uint64_t rowKeyGeneration_ = ~uint64_t{0};
+    uint64_t rowKeyDacRevision_ = ~uint64_t{0};
+    uint32_t rowKeyAddress_ = ~uint32_t{0};
+    uint64_t rowKeyFrame_ = ~uint64_t{0};
 };
 
 }  // namespace pc::vga

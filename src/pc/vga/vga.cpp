@@ -127,6 +127,7 @@ DisplayState Vga::displayState() const {
     state.dac = &dac_;
     state.attributePaletteEnabled = attributePaletteEnabled_;
     state.latchedStartAddress = latchedStartAddress_;
+    state.generation = generation_;
     return state;
 }
 
