@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,36 +13,28 @@
 #include "core/video/video_access.h"
 #include "pc/vga/timing.h"
 #include "support/player_fixture.h"
+#include "support/screen_helpers.h"
 
 namespace {
 
+using testing_support::bytesOf;
+using testing_support::crtcWrites;
+using testing_support::DacBytes;
+using testing_support::findEvent;
 using testing_support::FirstReadHook;
+using testing_support::isRetraceWait;
+using testing_support::kScreenBytes;
+using testing_support::onlyFrames;
 using testing_support::PlayerTest;
+using testing_support::readDac;
 using testing_support::RecordedEvent;
+using testing_support::retraceWaits;
+using testing_support::rowByRowScrollPresets;
+using testing_support::setDac;
+using testing_support::testImage;
+using testing_support::textMemory;
 
-using DacBytes = std::array<uint8_t, 768>;
-
-constexpr uint32_t kScreenBytes = 4000;
 constexpr uint32_t kRowBytes = 160;
-
-// Every row and every cell different: the character is the row's letter
-// ('A' on row 1 to 'Y' on row 25), the attribute changes from cell to cell
-// and is never 0 or 7.
-core::ScreenImage testImage() {
-    core::ScreenImage image{};
-    for (uint32_t row = 0; row < 25; ++row) {
-        for (uint32_t column = 0; column < 80; ++column) {
-            const uint32_t cell = row * 80 + column;
-            image.bytes[cell * 2] = static_cast<uint8_t>('A' + row);
-            uint8_t attribute = static_cast<uint8_t>((cell * 7) % 255 + 1);
-            if (attribute == 0x07) {
-                attribute = 0x70;
-            }
-            image.bytes[cell * 2 + 1] = attribute;
-        }
-    }
-    return image;
-}
 
 // A start palette unlike the power-on one and unlike black or white.
 DacBytes unusualPalette() {
@@ -91,67 +82,6 @@ protected:
             machine.memory().write8(pc::kTextMemoryStart + offset, image.bytes[offset]);
         }
     }
-    std::vector<uint8_t> textMemory(uint32_t from, uint32_t to) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t offset = from; offset < to; ++offset) {
-            bytes.push_back(machine.memory().read8(pc::kTextMemoryStart + offset));
-        }
-        return bytes;
-    }
-    static std::vector<uint8_t> bytesOf(const core::ScreenImage& image, uint32_t from, uint32_t to) {
-        return {image.bytes + from, image.bytes + to};
-    }
-    void setDac(const DacBytes& bytes) {
-        for (std::size_t i = 0; i < 256; ++i) {
-            machine.vga().dac().setEntry(static_cast<uint8_t>(i), {bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]});
-        }
-    }
-    DacBytes dac() {
-        DacBytes bytes{};
-        for (std::size_t i = 0; i < 256; ++i) {
-            const pc::vga::DacEntry& e = machine.vga().dac().entry(static_cast<uint8_t>(i));
-            bytes[i * 3] = e.red;
-            bytes[i * 3 + 1] = e.green;
-            bytes[i * 3 + 2] = e.blue;
-        }
-        return bytes;
-    }
-    std::size_t retraceWaits() const {
-        return static_cast<std::size_t>(
-            std::count_if(recorder.events.begin(), recorder.events.end(), [](const RecordedEvent& e) {
-                return e.kind == RecordedEvent::Kind::PortRead && e.port == 0x3DA && (e.value & 0x08) != 0;
-            }));
-    }
-    // The values written to one CRT controller register, in order.
-    std::vector<uint8_t> crtcWrites(uint8_t index) const {
-        std::vector<uint8_t> values;
-        int selected = -1;
-        for (const RecordedEvent& event : recorder.events) {
-            if (event.kind != RecordedEvent::Kind::PortWrite) {
-                continue;
-            }
-            if (event.port == 0x3D4) {
-                selected = event.value;
-            } else if (event.port == 0x3D5 && selected == index) {
-                values.push_back(event.value);
-            }
-        }
-        return values;
-    }
-    // Index of the first recorded event that matches, or the number of events.
-    template <typename Predicate>
-    std::size_t findEvent(Predicate predicate) const {
-        for (std::size_t i = 0; i < recorder.events.size(); ++i) {
-            if (predicate(recorder.events[i])) {
-                return i;
-            }
-        }
-        return recorder.events.size();
-    }
-    bool onlyFrames() const {
-        return std::all_of(recorder.events.begin(), recorder.events.end(),
-                           [](const RecordedEvent& e) { return e.kind == RecordedEvent::Kind::Frame; });
-    }
     void expectBlankScreen(uint8_t attribute) {
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -188,7 +118,7 @@ TEST_F(ClearEffectsTest, DissolveStepsEveryCharacterTowardTheSpaceComparedAsSign
         machine.memory().write8(pc::kTextMemoryStart + cell.offset, cell.start);
         machine.memory().write8(pc::kTextMemoryStart + cell.offset + 1u, 0x1F);
     }
-    const std::vector<uint8_t> before = textMemory(0, kScreenBytes);
+    const std::vector<uint8_t> before = textMemory(machine, 0, kScreenBytes);
     recorder.recordTextWrites = true;
     load();
     const uint64_t startNs = machine.nowNs();
@@ -221,7 +151,7 @@ TEST_F(ClearEffectsTest, DissolveStepsEveryCharacterTowardTheSpaceComparedAsSign
     for (const DissolveCell& cell : kDissolveCells) {
         after[cell.offset] = ' ';
     }
-    EXPECT_EQ(textMemory(0, kScreenBytes), after) << "the attributes or other cells changed";
+    EXPECT_EQ(textMemory(machine, 0, kScreenBytes), after) << "the attributes or other cells changed";
     // One more pass finds nothing to change; each pass reads all 2,000 characters.
     const uint64_t byteNs = machine.config().costs.textByteAccessNs;
     EXPECT_EQ(machine.nowNs() - startNs, (static_cast<uint64_t>(passes + 1) * 2000 + expected.size()) * byteNs);
@@ -236,19 +166,19 @@ TEST_F(ClearEffectsTest, DissolveOfAScreenOfSpacesIsOnePassWithoutWrites) {
     load();
     const uint64_t startNs = machine.nowNs();
     machine.runRoutine([] { core::runClearEffect(0); });
-    EXPECT_TRUE(onlyFrames());
+    EXPECT_TRUE(onlyFrames(recorder.events));
     EXPECT_EQ(machine.nowNs() - startNs, 2000ull * machine.config().costs.textByteAccessNs);
 }
 
 TEST_F(ClearEffectsTest, FadeOutClearsWhileBlackAndPutsThePaletteBackAsRead) {
     const DacBytes start = unusualPalette();
-    setDac(start);
+    setDac(machine, start);
     putOnScreen(testImage());
     std::vector<DacBytes> atClear;
     Probe probe;
     probe.interrupt = [&](uint8_t number, const hw::RegisterSet& registers) {
         if (number == 0x10 && registers.ax == 0x0600) {
-            atClear.push_back(dac());
+            atClear.push_back(readDac(machine));
         }
     };
     machine.addObserver(&probe);
@@ -261,7 +191,7 @@ TEST_F(ClearEffectsTest, FadeOutClearsWhileBlackAndPutsThePaletteBackAsRead) {
     EXPECT_EQ(atClear[0], filled(0)) << "the screen was cleared before the fade to black ended";
     expectBlankScreen(0x1E);
     EXPECT_EQ(cursor(), std::make_pair(1, 1));
-    EXPECT_EQ(dac(), start);
+    EXPECT_EQ(readDac(machine), start);
     // The palette goes back in one write of the 768 bytes read.
     const std::vector<RecordedEvent> ports = recorder.portEvents();
     ASSERT_GE(ports.size(), 770u);
@@ -285,17 +215,9 @@ TEST_F(ClearEffectsTest, ScrollOffLeavesZeroBytesWhateverTheTextAttribute) {
         core::runClearEffect(2);
     });
 
-    std::vector<uint8_t> expectedPresets;
-    for (int row = 0; row < 24; ++row) {
-        for (uint8_t line = 0; line < 16; ++line) {
-            expectedPresets.push_back(line);
-        }
-        expectedPresets.push_back(0);
-    }
-    expectedPresets.push_back(0);
-    EXPECT_EQ(crtcWrites(0x08), expectedPresets);
-    EXPECT_EQ(retraceWaits(), 384u);
-    EXPECT_EQ(textMemory(0, kScreenBytes), std::vector<uint8_t>(kScreenBytes, 0));
+    EXPECT_EQ(crtcWrites(recorder.events, 0x08), rowByRowScrollPresets());
+    EXPECT_EQ(retraceWaits(recorder.events), 384u);
+    EXPECT_EQ(textMemory(machine, 0, kScreenBytes), std::vector<uint8_t>(kScreenBytes, 0));
     EXPECT_EQ(cursor(), std::make_pair(1, 25));
     EXPECT_EQ(machine.vga().crtcRegister(0x08), 0x00);
 }
@@ -310,8 +232,8 @@ TEST_F(ClearEffectsTest, SlideDownPushesBlankRowsInAndTheScreenIntoTheMemoryBelo
     std::vector<uint8_t> topTwoRowsAtFirstStep;
     std::vector<uint8_t> restAtFirstStep;
     FirstReadHook firstStep(0x3DA, [&] {
-        topTwoRowsAtFirstStep = textMemory(0, 2 * kRowBytes);
-        restAtFirstStep = textMemory(2 * kRowBytes, kScreenBytes);
+        topTwoRowsAtFirstStep = textMemory(machine, 0, 2 * kRowBytes);
+        restAtFirstStep = textMemory(machine, 2 * kRowBytes, kScreenBytes);
     });
     machine.addObserver(&firstStep);
     recorder.recordTextWrites = true;
@@ -320,11 +242,11 @@ TEST_F(ClearEffectsTest, SlideDownPushesBlankRowsInAndTheScreenIntoTheMemoryBelo
     EXPECT_EQ(topTwoRowsAtFirstStep, std::vector<uint8_t>(2 * kRowBytes, 0)) << "rows 1 and 2 after the first step";
     EXPECT_EQ(restAtFirstStep, bytesOf(image, kRowBytes, kScreenBytes - kRowBytes))
         << "rows 3-25 after the first step hold the former rows 2-24";
-    EXPECT_EQ(retraceWaits(), 26u);
+    EXPECT_EQ(retraceWaits(recorder.events), 26u);
 
-    EXPECT_EQ(textMemory(0, 4320), std::vector<uint8_t>(4320, 0));
-    EXPECT_EQ(textMemory(4320, 8160), bytesOf(image, kRowBytes, kScreenBytes)) << "the former rows 2-25";
-    EXPECT_EQ(textMemory(8160, 8200), std::vector<uint8_t>(40, 0xEE));
+    EXPECT_EQ(textMemory(machine, 0, 4320), std::vector<uint8_t>(4320, 0));
+    EXPECT_EQ(textMemory(machine, 4320, 8160), bytesOf(image, kRowBytes, kScreenBytes)) << "the former rows 2-25";
+    EXPECT_EQ(textMemory(machine, 8160, 8200), std::vector<uint8_t>(40, 0xEE));
     int highestWrite = -1;
     for (const RecordedEvent& event : recorder.events) {
         if (event.kind == RecordedEvent::Kind::TextWrite) {
@@ -345,8 +267,8 @@ TEST_F(ClearEffectsTest, FoldShrinksTheCellsClearsThenRestoresSixteenLineCells) 
     });
 
     const std::vector<uint8_t> expectedHeights{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 15};
-    EXPECT_EQ(crtcWrites(0x09), expectedHeights);
-    EXPECT_EQ(retraceWaits(), 15u);
+    EXPECT_EQ(crtcWrites(recorder.events, 0x09), expectedHeights);
+    EXPECT_EQ(retraceWaits(recorder.events), 15u);
     EXPECT_EQ(machine.vga().crtcRegister(0x09), 15);
 
     std::vector<std::size_t> heightWrites;
@@ -357,7 +279,7 @@ TEST_F(ClearEffectsTest, FoldShrinksTheCellsClearsThenRestoresSixteenLineCells) 
         }
     }
     ASSERT_EQ(heightWrites.size(), 16u);
-    const std::size_t clear = findEvent(isScreenClear);
+    const std::size_t clear = findEvent(recorder.events, isScreenClear);
     EXPECT_LT(heightWrites[14], clear) << "the screen was cleared before the cells were down to two lines";
     EXPECT_LT(clear, heightWrites[15]) << "the cell height came back before the screen was cleared";
     expectBlankScreen(0x1E);
@@ -368,33 +290,33 @@ class NoClearTest : public ClearEffectsTest, public ::testing::WithParamInterfac
 
 TEST_P(NoClearTest, LeavesTheMachineAlone) {
     putOnScreen(testImage());
-    const std::vector<uint8_t> before = textMemory(0, 0x8000);
+    const std::vector<uint8_t> before = textMemory(machine, 0, 0x8000);
     recorder.recordTextWrites = true;
     load();
     const uint64_t startNs = machine.nowNs();
     machine.runRoutine([] { core::runClearEffect(GetParam()); });
-    EXPECT_TRUE(onlyFrames());
+    EXPECT_TRUE(onlyFrames(recorder.events));
     EXPECT_EQ(machine.nowNs(), startNs);
-    EXPECT_EQ(textMemory(0, 0x8000), before);
+    EXPECT_EQ(textMemory(machine, 0, 0x8000), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsPastFold, NoClearTest, ::testing::Values(uint8_t{5}, uint8_t{255}));
 
 TEST_F(ClearEffectsTest, ClosingWhiteFlashGoesWhiteThenBlackAndEndsOnThePaletteItFound) {
     const DacBytes start = unusualPalette();
-    setDac(start);
+    setDac(machine, start);
     putOnScreen(testImage());
     std::vector<DacBytes> atPaletteReads;
     std::vector<DacBytes> atClear;
     Probe probe;
     probe.portWrite = [&](uint16_t port, uint8_t /*value*/) {
         if (port == 0x3C7) {
-            atPaletteReads.push_back(dac());
+            atPaletteReads.push_back(readDac(machine));
         }
     };
     probe.interrupt = [&](uint8_t number, const hw::RegisterSet& registers) {
         if (number == 0x10 && registers.ax == 0x0600) {
-            atClear.push_back(dac());
+            atClear.push_back(readDac(machine));
         }
     };
     machine.addObserver(&probe);
@@ -409,7 +331,7 @@ TEST_F(ClearEffectsTest, ClosingWhiteFlashGoesWhiteThenBlackAndEndsOnThePaletteI
     EXPECT_EQ(atClear[0], filled(0)) << "the screen was cleared before the fade to black ended";
     expectBlankScreen(0x00);
     EXPECT_EQ(cursor(), std::make_pair(1, 1));
-    EXPECT_EQ(dac(), start);
+    EXPECT_EQ(readDac(machine), start);
 }
 
 // The paced effects in emulated time: how many retrace waits each makes, on
@@ -435,7 +357,7 @@ TEST_P(PacedEffectTest, TakesItsStepsOnSuccessiveRetraces) {
     std::vector<uint64_t> pulseFrames;
     std::size_t waits = 0;
     for (const RecordedEvent& event : recorder.events) {
-        if (event.kind == RecordedEvent::Kind::PortRead && event.port == 0x3DA && (event.value & 0x08) != 0) {
+        if (isRetraceWait(event)) {
             ++waits;
             const uint64_t frame = pc::vga::beamAt(event.timeNs).frame;
             if (pulseFrames.empty() || pulseFrames.back() != frame) {

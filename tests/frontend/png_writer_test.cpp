@@ -9,15 +9,18 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace frontend {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LeftAtPath;
+using testing_support::readBytes;
 
 // Builds a pixel from its bytes in memory order, as the frame layout has it.
 uint32_t makePixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
@@ -56,12 +59,6 @@ std::vector<uint32_t> makeTestImage() {
         }
     }
     return pixels;
-}
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream),
-                                std::istreambuf_iterator<char>());
 }
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -109,26 +106,9 @@ bool encodeIndependently(const fs::path& path, uint32_t format, uint32_t width, 
     return png_image_write_to_file(&image, path.c_str(), 0, samples.data(), 0, nullptr) != 0;
 }
 
-class PngWriterTest : public ::testing::Test {
+class PngWriterTest : public testing_support::TempFolderTest {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::path(::testing::TempDir()) /
-                 (std::string("png_writer_test_") + info->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::set<std::string> folderContents() const {
-        std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path folder;
+    PngWriterTest() : TempFolderTest("png_writer_test_") {}
 };
 
 TEST_F(PngWriterTest, RoundTripKeepsEveryPixelAndDropsAlpha) {
@@ -319,15 +299,10 @@ TEST_F(PngWriterTest, FailedWritesLeaveNoFile) {
 
         std::string error;
         EXPECT_FALSE(writePng(path.string(), source, width, height, error));
-        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-        EXPECT_NE(error.find(testCase.errorFragment), std::string::npos) << error;
-        EXPECT_EQ(folderContents(), before);
-        if (testCase.kind == BadWrite::PathIsFolder) {
-            EXPECT_TRUE(fs::is_directory(path));
-            fs::remove(path);
-        } else {
-            EXPECT_FALSE(fs::exists(path));
-        }
+        const LeftAtPath left = testCase.kind == BadWrite::PathIsFolder
+                                    ? LeftAtPath::TheTestsFolder
+                                    : LeftAtPath::Nothing;
+        expectNothingLeftBehind(path, error, testCase.errorFragment, before, left);
     }
 }
 

@@ -1,32 +1,27 @@
 #include "frontend/common/vgm_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "support/vgm_log.h"
 
 namespace frontend {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LeftAtPath;
+using testing_support::readBytes;
 using testing_support::VgmLog;
 using testing_support::VgmWrite;
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(stream)),
-                                std::istreambuf_iterator<char>());
-}
 
 uint32_t read32(const std::vector<uint8_t>& bytes, std::size_t offset) {
     return uint32_t{bytes[offset]} | (uint32_t{bytes[offset + 1]} << 8) |
@@ -47,27 +42,9 @@ uint64_t timeOfSample(uint64_t sample) { return (sample * 1'000'000'000 + 44'099
 // own.
 uint64_t expectedSample(uint64_t timeNs) { return timeNs * 441 / 10'000'000; }
 
-class VgmWriterTest : public ::testing::Test {
+class VgmWriterTest : public testing_support::TempFolderTest {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps apart test runs that share a temporary folder.
-        folder = fs::path(::testing::TempDir()) /
-                 (std::string("vgm_writer_test_") + info->name() + "." + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::set<std::string> folderContents() const {
-        std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path folder;
+    VgmWriterTest() : TempFolderTest("vgm_writer_test_") {}
 };
 
 TEST_F(VgmWriterTest, SampleAtFloorsEmulatedTime) {
@@ -305,15 +282,9 @@ TEST_F(VgmWriterTest, FailuresLeaveNoFile) {
         }
         EXPECT_FALSE(succeeded);
         EXPECT_FALSE(writer.isOpen());
-        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-        EXPECT_NE(error.find(testCase.errorFragment), std::string::npos) << error;
-        EXPECT_EQ(folderContents(), before);
-        if (testCase.pathIsFolder) {
-            EXPECT_TRUE(fs::is_directory(path));
-            fs::remove(path);
-        } else {
-            EXPECT_FALSE(fs::exists(path));
-        }
+        const LeftAtPath left =
+            testCase.pathIsFolder ? LeftAtPath::TheTestsFolder : LeftAtPath::Nothing;
+        expectNothingLeftBehind(path, error, testCase.errorFragment, before, left);
     }
 }
 

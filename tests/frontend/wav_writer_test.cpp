@@ -1,27 +1,23 @@
 #include "frontend/headless/wav_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace frontend {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(stream)),
-                                std::istreambuf_iterator<char>());
-}
+using testing_support::LeftAtPath;
+using testing_support::readBytes;
 
 uint16_t read16(const std::vector<uint8_t>& bytes, std::size_t offset) {
     return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -56,27 +52,9 @@ std::vector<int16_t> makeTestSamples(std::size_t frames) {
     return samples;
 }
 
-class WavWriterTest : public ::testing::Test {
+class WavWriterTest : public testing_support::TempFolderTest {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps apart test runs that share a temporary folder.
-        folder = fs::path(::testing::TempDir()) /
-                 (std::string("wav_writer_test_") + info->name() + "." + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::set<std::string> folderContents() const {
-        std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path folder;
+    WavWriterTest() : TempFolderTest("wav_writer_test_") {}
 };
 
 TEST_F(WavWriterTest, HeaderDescribesPcmStereo) {
@@ -240,15 +218,10 @@ TEST_F(WavWriterTest, FailuresLeaveNoFile) {
         }
         EXPECT_FALSE(succeeded);
         EXPECT_FALSE(writer.isOpen());
-        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-        EXPECT_NE(error.find(testCase.errorFragment), std::string::npos) << error;
-        EXPECT_EQ(folderContents(), before);
-        if (testCase.kind == BadRecording::PathIsFolder) {
-            EXPECT_TRUE(fs::is_directory(path));
-            fs::remove(path);
-        } else {
-            EXPECT_FALSE(fs::exists(path));
-        }
+        const LeftAtPath left = testCase.kind == BadRecording::PathIsFolder
+                                    ? LeftAtPath::TheTestsFolder
+                                    : LeftAtPath::Nothing;
+        expectNothingLeftBehind(path, error, testCase.errorFragment, before, left);
     }
 }
 

@@ -1,12 +1,9 @@
 #include "frontend/common/vgm_writer.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -16,9 +13,6 @@ namespace frontend {
 namespace {
 
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
-
-// How often to pick another temporary name when one is already taken.
-constexpr int kTemporaryNameAttempts = 16;
 
 // Header fields, by offset (VGM 1.51).
 constexpr std::size_t kEndOfFileOffset = 0x04;
@@ -45,39 +39,6 @@ constexpr uint64_t kMaxField = 0xFFFF'FFFF;
 
 std::string describeErrno(int errorNumber) {
     return std::error_code(errorNumber, std::generic_category()).message();
-}
-
-// Opens a new, empty file beside `path` for writing, under a name that no
-// other writer uses: the process id tells processes apart and the counter
-// tells apart the files within one process, on any thread.
-FILE* openTemporary(const std::string& path, std::string& temporaryPath, std::string& error) {
-    static std::atomic<uint64_t> nextSerial{0};
-    int lastErrno = 0;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        temporaryPath = path + ".tmp." + std::to_string(getpid()) + "." +
-                        std::to_string(nextSerial.fetch_add(1));
-        // 0666 before the umask, as for any file the user creates.
-        const int descriptor =
-            ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            lastErrno = errno;
-            if (lastErrno == EEXIST) {
-                continue;
-            }
-            break;
-        }
-        FILE* file = fdopen(descriptor, "wb");
-        if (file == nullptr) {
-            lastErrno = errno;
-            close(descriptor);
-            unlink(temporaryPath.c_str());
-            break;
-        }
-        return file;
-    }
-    error = "cannot write \"" + path + "\": cannot create a temporary file beside it: " +
-            describeErrno(lastErrno);
-    return nullptr;
 }
 
 void put32(uint8_t* destination, uint32_t value) {
@@ -110,32 +71,27 @@ uint64_t VgmWriter::sampleAt(uint64_t timeNs) {
     return timeNs / kNsPerSecond * kSampleRateHz + timeNs % kNsPerSecond * kSampleRateHz / kNsPerSecond;
 }
 
-VgmWriter::~VgmWriter() { discard(); }
-
 bool VgmWriter::open(const std::string& path, std::string& error) {
-    if (file_ != nullptr) {
-        error = "cannot write \"" + path + "\": the log \"" + path_ + "\" is still open";
+    if (output_.isOpen()) {
+        error = "cannot write \"" + path + "\": the log \"" + output_.path() + "\" is still open";
         return false;
     }
-    FILE* file = openTemporary(path, temporaryPath_, error);
-    if (file == nullptr) {
+    if (!output_.open(path, error)) {
         return false;
     }
-    file_ = file;
-    path_ = path;
     sample_ = 0;
     dataBytes_ = 0;
     failure_.clear();
     // A header for an empty log holds the place of the real one.
     const auto header = makeHeader(0, 0);
-    if (fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+    if (fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
         failure_ = describeErrno(errno);
     }
     return true;
 }
 
 void VgmWriter::write(uint64_t timeNs, uint8_t reg, uint8_t value) {
-    if (file_ == nullptr) {
+    if (!output_.isOpen()) {
         return;
     }
     waitUntil(sampleAt(timeNs));
@@ -144,7 +100,7 @@ void VgmWriter::write(uint64_t timeNs, uint8_t reg, uint8_t value) {
 }
 
 bool VgmWriter::finish(uint64_t endTimeNs, std::string& error) {
-    if (file_ == nullptr) {
+    if (!output_.isOpen()) {
         error = "cannot finish a VGM log: none is open";
         return false;
     }
@@ -157,29 +113,17 @@ bool VgmWriter::finish(uint64_t endTimeNs, std::string& error) {
     if (failure_.empty()) {
         const auto header =
             makeHeader(static_cast<uint32_t>(sample_), static_cast<uint32_t>(dataBytes_));
-        if (fseek(file_, 0, SEEK_SET) != 0 ||
-            fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+        if (fseek(output_.file(), 0, SEEK_SET) != 0 ||
+            fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
             failure_ = describeErrno(errno);
         }
     }
-    // fclose flushes; a failure there (a full disk, say) means the file is
-    // incomplete even when every write before it succeeded.
-    const bool streamFailed = ferror(file_) != 0;
-    const int closeResult = fclose(file_);
-    const int closeErrno = errno;
-    file_ = nullptr;
-    if (failure_.empty() && (streamFailed || closeResult != 0)) {
-        failure_ = describeErrno(closeResult != 0 ? closeErrno : EIO);
-    }
-    if (failure_.empty() && rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        failure_ = describeErrno(errno);
-    }
     if (!failure_.empty()) {
-        unlink(temporaryPath_.c_str());
-        error = "cannot write \"" + path_ + "\": " + failure_;
+        error = "cannot write \"" + output_.path() + "\": " + failure_;
+        output_.discard();
         return false;
     }
-    return true;
+    return output_.commit(error);
 }
 
 void VgmWriter::waitUntil(uint64_t sample) {
@@ -210,19 +154,11 @@ void VgmWriter::emit(const uint8_t* bytes, std::size_t count) {
     if (!failure_.empty()) {
         return;
     }
-    if (fwrite(bytes, 1, count, file_) != count) {
+    if (fwrite(bytes, 1, count, output_.file()) != count) {
         failure_ = describeErrno(errno);
         return;
     }
     dataBytes_ += count;
-}
-
-void VgmWriter::discard() {
-    if (file_ != nullptr) {
-        fclose(file_);
-        file_ = nullptr;
-        unlink(temporaryPath_.c_str());
-    }
 }
 
 }  // namespace frontend

@@ -17,10 +17,11 @@
 // destroyed before finish(), leaves no file behind.
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include <cstddef>
 #include <string>
+
+#include "frontend/common/atomic_file.h"
 
 namespace frontend {
 
@@ -33,7 +34,6 @@ public:
     static constexpr std::size_t kHeaderBytes = 0x80;
 
     VgmWriter() = default;
-    ~VgmWriter();
     VgmWriter(const VgmWriter&) = delete;
     VgmWriter& operator=(const VgmWriter&) = delete;
 
@@ -54,7 +54,7 @@ public:
     // set. Either way the writer is closed.
     bool finish(uint64_t endTimeNs, std::string& error);
 
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return output_.isOpen(); }
 
     // The sample at 44,100 Hz that emulated time `timeNs` falls in.
     static uint64_t sampleAt(uint64_t timeNs);
@@ -62,11 +62,8 @@ public:
 private:
     void waitUntil(uint64_t sample);
     void emit(const uint8_t* bytes, std::size_t count);
-    void discard();
 
-    std::string path_;
-    std::string temporaryPath_;
-    FILE* file_ = nullptr;
+    AtomicFile output_;
     // The sample the commands so far have waited up to.
     uint64_t sample_ = 0;
     // Bytes written after the header.

@@ -1,17 +1,16 @@
 #include "frontend/headless/png_writer.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "frontend/common/atomic_file.h"
 
 namespace frontend {
 namespace {
@@ -31,9 +30,6 @@ constexpr int kRowFilters = PNG_FILTER_NONE;
 constexpr int kMaxSidePixels = 16384;
 
 constexpr size_t kMessageSize = 256;
-
-// How often to pick another temporary name when one is already taken.
-constexpr int kTemporaryNameAttempts = 16;
 
 // Everything one libpng session needs. It is plain data on purpose: libpng
 // reports errors by longjmp back into the function that called setjmp, and
@@ -60,39 +56,6 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 std::string describeErrno(int errorNumber) {
     return std::error_code(errorNumber, std::generic_category()).message();
-}
-
-// Opens a new, empty file beside `path` for writing, under a name that no
-// other writer uses: the process id tells processes apart and the counter
-// tells apart the calls within one process, on any thread.
-FILE* openTemporary(const std::string& path, std::string& temporaryPath, std::string& error) {
-    static std::atomic<uint64_t> nextSerial{0};
-    int lastErrno = 0;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        temporaryPath = path + ".tmp." + std::to_string(getpid()) + "." +
-                        std::to_string(nextSerial.fetch_add(1));
-        // 0666 before the umask, as for any file the user creates.
-        const int descriptor =
-            open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            lastErrno = errno;
-            if (lastErrno == EEXIST) {
-                continue;
-            }
-            break;
-        }
-        FILE* file = fdopen(descriptor, "wb");
-        if (file == nullptr) {
-            lastErrno = errno;
-            close(descriptor);
-            unlink(temporaryPath.c_str());
-            break;
-        }
-        return file;
-    }
-    error = "cannot write \"" + path + "\": cannot create a temporary file beside it: " +
-            describeErrno(lastErrno);
-    return nullptr;
 }
 
 // Encodes the frame into session.file as 8-bit RGB, one row at a time
@@ -176,15 +139,14 @@ bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, in
         return false;
     }
 
-    std::string temporaryPath;
-    FILE* file = openTemporary(path, temporaryPath, error);
-    if (file == nullptr) {
+    AtomicFile output;
+    if (!output.open(path, error)) {
         return false;
     }
 
     std::vector<png_byte> rowBuffer(3 * static_cast<size_t>(width));
     PngSession session;
-    session.file = file;
+    session.file = output.file();
     bool encoded = false;
     session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, onPngError,
                                           onPngWarning);
@@ -198,32 +160,12 @@ bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, in
     }
     png_destroy_write_struct(&session.png, &session.info);
 
-    // fclose flushes; a failure there (a full disk, say) means the file is
-    // incomplete even when every libpng call succeeded.
-    const bool streamFailed = ferror(file) != 0;
-    const int closeResult = fclose(file);
-    const int closeErrno = errno;
-    if (!encoded || streamFailed || closeResult != 0) {
-        unlink(temporaryPath.c_str());
-        if (!encoded) {
-            error = "cannot write \"" + path + "\": " + session.message;
-        } else {
-            error = "cannot write \"" + path +
-                    "\": " + describeErrno(closeResult != 0 ? closeErrno : EIO);
-        }
+    if (!encoded) {
+        output.discard();
+        error = "cannot write \"" + path + "\": " + session.message;
         return false;
     }
-
-    // rename replaces any earlier file at `path` in one step. There is no
-    // fsync: the rename is there so that no reader sees a partial file, and
-    // surviving a power cut is not worth a disk flush per frame.
-    if (rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        unlink(temporaryPath.c_str());
-        error = "cannot write \"" + path + "\": " + describeErrno(renameErrno);
-        return false;
-    }
-    return true;
+    return output.commit(error);
 }
 
 bool readPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height,

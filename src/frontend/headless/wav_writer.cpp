@@ -1,12 +1,9 @@
 #include "frontend/headless/wav_writer.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -15,47 +12,11 @@
 namespace frontend {
 namespace {
 
-// How often to pick another temporary name when one is already taken.
-constexpr int kTemporaryNameAttempts = 16;
-
 // The WAVE format tag of integer PCM.
 constexpr uint16_t kFormatPcm = 1;
 
 std::string describeErrno(int errorNumber) {
     return std::error_code(errorNumber, std::generic_category()).message();
-}
-
-// Opens a new, empty file beside `path` for writing, under a name that no
-// other writer uses: the process id tells processes apart and the counter
-// tells apart the files within one process, on any thread.
-FILE* openTemporary(const std::string& path, std::string& temporaryPath, std::string& error) {
-    static std::atomic<uint64_t> nextSerial{0};
-    int lastErrno = 0;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        temporaryPath = path + ".tmp." + std::to_string(getpid()) + "." +
-                        std::to_string(nextSerial.fetch_add(1));
-        // 0666 before the umask, as for any file the user creates.
-        const int descriptor =
-            ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            lastErrno = errno;
-            if (lastErrno == EEXIST) {
-                continue;
-            }
-            break;
-        }
-        FILE* file = fdopen(descriptor, "wb");
-        if (file == nullptr) {
-            lastErrno = errno;
-            close(descriptor);
-            unlink(temporaryPath.c_str());
-            break;
-        }
-        return file;
-    }
-    error = "cannot write \"" + path + "\": cannot create a temporary file beside it: " +
-            describeErrno(lastErrno);
-    return nullptr;
 }
 
 void put16(uint8_t* destination, uint16_t value) {
@@ -93,11 +54,9 @@ std::array<uint8_t, WavWriter::kHeaderBytes> makeHeader(uint32_t sampleRateHz, u
 
 }  // namespace
 
-WavWriter::~WavWriter() { discard(); }
-
 bool WavWriter::open(const std::string& path, uint32_t sampleRateHz, std::string& error) {
-    if (file_ != nullptr) {
-        error = "cannot write \"" + path + "\": the recording of \"" + path_ +
+    if (output_.isOpen()) {
+        error = "cannot write \"" + path + "\": the recording of \"" + output_.path() +
                 "\" is still open";
         return false;
     }
@@ -107,25 +66,22 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRateHz, std::string
                 " Hz is out of range";
         return false;
     }
-    FILE* file = openTemporary(path, temporaryPath_, error);
-    if (file == nullptr) {
+    if (!output_.open(path, error)) {
         return false;
     }
-    file_ = file;
-    path_ = path;
     sampleRateHz_ = sampleRateHz;
     framesWritten_ = 0;
     failure_.clear();
     // A header for an empty recording holds the place of the real one.
     const auto header = makeHeader(sampleRateHz_, 0);
-    if (fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+    if (fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
         failure_ = describeErrno(errno);
     }
     return true;
 }
 
 void WavWriter::append(const int16_t* interleavedStereo, std::size_t frames) {
-    if (file_ == nullptr || !failure_.empty() || frames == 0) {
+    if (!output_.isOpen() || !failure_.empty() || frames == 0) {
         return;
     }
     if (frames > kMaxFrames - framesWritten_) {
@@ -139,7 +95,7 @@ void WavWriter::append(const int16_t* interleavedStereo, std::size_t frames) {
     for (std::size_t i = 0; i < samples; ++i) {
         put16(&bytes_[2 * i], static_cast<uint16_t>(interleavedStereo[i]));
     }
-    if (fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) {
+    if (fwrite(bytes_.data(), 1, bytes_.size(), output_.file()) != bytes_.size()) {
         failure_ = describeErrno(errno);
         return;
     }
@@ -147,43 +103,23 @@ void WavWriter::append(const int16_t* interleavedStereo, std::size_t frames) {
 }
 
 bool WavWriter::finish(std::string& error) {
-    if (file_ == nullptr) {
+    if (!output_.isOpen()) {
         error = "cannot finish a WAV recording: none is open";
         return false;
     }
     if (failure_.empty()) {
         const auto header = makeHeader(sampleRateHz_, framesWritten_);
-        if (fseek(file_, 0, SEEK_SET) != 0 ||
-            fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+        if (fseek(output_.file(), 0, SEEK_SET) != 0 ||
+            fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
             failure_ = describeErrno(errno);
         }
     }
-    // fclose flushes; a failure there (a full disk, say) means the file is
-    // incomplete even when every write before it succeeded.
-    const bool streamFailed = ferror(file_) != 0;
-    const int closeResult = fclose(file_);
-    const int closeErrno = errno;
-    file_ = nullptr;
-    if (failure_.empty() && (streamFailed || closeResult != 0)) {
-        failure_ = describeErrno(closeResult != 0 ? closeErrno : EIO);
-    }
-    if (failure_.empty() && rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        failure_ = describeErrno(errno);
-    }
     if (!failure_.empty()) {
-        unlink(temporaryPath_.c_str());
-        error = "cannot write \"" + path_ + "\": " + failure_;
+        error = "cannot write \"" + output_.path() + "\": " + failure_;
+        output_.discard();
         return false;
     }
-    return true;
-}
-
-void WavWriter::discard() {
-    if (file_ != nullptr) {
-        fclose(file_);
-        file_ = nullptr;
-        unlink(temporaryPath_.c_str());
-    }
+    return output_.commit(error);
 }
 
 }  // namespace frontend

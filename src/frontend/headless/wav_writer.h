@@ -8,11 +8,12 @@
 // destroyed before finish() removes its temporary file.
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "frontend/common/atomic_file.h"
 
 namespace frontend {
 
@@ -27,7 +28,6 @@ public:
     static constexpr uint64_t kMaxFrames = (0xFFFF'FFFFull - 36) / kBlockAlignBytes;
 
     WavWriter() = default;
-    ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
@@ -46,15 +46,11 @@ public:
     // returns false with `error` set. Either way the writer is closed.
     bool finish(std::string& error);
 
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return output_.isOpen(); }
     uint64_t framesWritten() const { return framesWritten_; }
 
 private:
-    void discard();
-
-    std::string path_;
-    std::string temporaryPath_;
-    FILE* file_ = nullptr;
+    AtomicFile output_;
     uint32_t sampleRateHz_ = 0;
     uint64_t framesWritten_ = 0;
     // The first failure since open(), empty while all is well.

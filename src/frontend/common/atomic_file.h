@@ -1,0 +1,50 @@
+#pragma once
+
+// A file that appears at its destination complete or not at all. It is
+// written as a temporary file in the destination's folder and renamed over
+// the destination by commit(), so a reader never sees a half-written file
+// and a failure leaves nothing behind. The temporary is named after the
+// destination, the process id and a counter shared by every thread:
+// "<path>.tmp.<pid>.<counter>".
+
+#include <stdio.h>
+
+#include <string>
+
+namespace frontend {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    // Discards the file unless commit() or discard() has been called.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates a new, empty temporary file beside `path` that commit() will
+    // rename to `path`. Returns false and sets `error` if it cannot be made
+    // or a file is already open.
+    bool open(const std::string& path, std::string& error);
+
+    // The temporary file to write to; null when none is open.
+    FILE* file() const { return file_; }
+    bool isOpen() const { return file_ != nullptr; }
+    // The destination given to the last open().
+    const std::string& path() const { return path_; }
+
+    // Flushes and closes the file and renames it into place. On failure
+    // (a write error, a full disk, a rename refused) removes the temporary
+    // and returns false with `error` naming the destination. Either way the
+    // file is closed.
+    bool commit(std::string& error);
+
+    // Closes and removes the temporary file, if one is open.
+    void discard();
+
+private:
+    std::string path_;
+    std::string temporaryPath_;
+    FILE* file_ = nullptr;
+};
+
+}  // namespace frontend
