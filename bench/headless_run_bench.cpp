@@ -6,10 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/player_program.h"
 #include "frontend/headless/headless_run.h"
 #include "pc/fmdriver/opl_chip.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -39,22 +42,40 @@ void wholeRun(benchmark::State& state, bool withAudio, pc::fmdriver::OplCore cor
     state.counters["emulated_s_per_s"] = benchmark::Counter(emulatedSeconds, benchmark::Counter::kIsRate);
 }
 
-// The OPL emulator alone making as much audio as a run lasts, with the same
-// chord held: what synthesis costs without the machine around it.
+// The OPL emulator alone making the same audio: the run's register writes,
+// recorded once, replayed at their times into a bare chip. The ratio of a
+// whole run to this is what the machine, video and driver cost on top.
+struct RecordedWrites : pc::MachineObserver {
+    struct Write {
+        uint64_t timeNs;
+        uint8_t reg;
+        uint8_t value;
+    };
+    void onOplWrite(uint64_t timeNs, uint8_t reg, uint8_t value) override { writes.push_back({timeNs, reg, value}); }
+    void onExit(uint64_t timeNs, const pc::RunResult&) override { endNs = timeNs; }
+    std::vector<Write> writes;
+    uint64_t endNs = 0;
+};
+
 void oplAlone(benchmark::State& state, pc::fmdriver::OplCore core) {
-    const frontend::HeadlessRunOptions run = options(false, core);
-    const uint64_t runNs = frontend::runHeadless(app::playerProgram(), run).run.endNs;
+    RecordedWrites recorded;
+    {
+        pc::Machine machine;
+        machine.addObserver(&recorded);
+        std::string error;
+        frontend::KeyScript keys;
+        frontend::parseKeyScript("enter@wait+5", keys, error);
+        frontend::scheduleKeys(machine.keyboard(), keys);
+        machine.run(app::playerProgram());
+    }
     double audioSeconds = 0;
     for (auto _ : state) {
         pc::fmdriver::OplChip chip(core);
-        chip.write(0, 0x20, 0x01);
-        chip.write(0, 0x23, 0x01);
-        chip.write(0, 0x43, 0x00);
-        chip.write(0, 0x63, 0xF0);
-        chip.write(0, 0xA0, 0x57);
-        chip.write(0, 0xB0, 0x31);
-        chip.renderUpTo(runNs);
-        audioSeconds += static_cast<double>(runNs) / 1e9;
+        for (const RecordedWrites::Write& write : recorded.writes) {
+            chip.write(write.timeNs, write.reg, write.value);
+        }
+        chip.renderUpTo(recorded.endNs);
+        audioSeconds += static_cast<double>(recorded.endNs) / 1e9;
     }
     state.counters["audio_s_per_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
 }
