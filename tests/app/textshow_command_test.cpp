@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -94,6 +95,33 @@ TEST_F(TextshowCommand, HeadlessRunWritesScreenshotAndTraceAndExitsZero) {
     }
     EXPECT_GT(lines, 100);
     EXPECT_NE(last.find("\"ev\":\"exit\",\"code\":0"), std::string::npos) << last;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(TextshowCommand, TwoRunsWithTheSameInputsGiveIdenticalTracesAndAudio) {
+    for (const char* run : {"a", "b"}) {
+        const CommandResult result = runTextshow("--display none --keys enter@wait+0.5 --trace " + path(std::string(run) + ".jsonl") +
+                                                 " --wav " + path(std::string(run) + ".wav") + " --vgm " +
+                                                 path(std::string(run) + ".vgm"));
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+    }
+    const std::string trace = fileBytes(path("a.jsonl"));
+    EXPECT_GT(trace.size(), 10'000u);
+    EXPECT_NE(trace.find("\"ev\":\"int\",\"n\":128"), std::string::npos) << "the song was not started";
+    EXPECT_TRUE(trace == fileBytes(path("b.jsonl")));
+    const std::string audio = fileBytes(path("a.wav"));
+    EXPECT_GT(audio.size(), 1'000'000u);
+    EXPECT_TRUE(audio == fileBytes(path("b.wav")));
+    EXPECT_TRUE(fileBytes(path("a.vgm")) == fileBytes(path("b.vgm")));
+    // The audio lasts as long as the run: up to the exit's emulated time.
+    const std::size_t exitAt = trace.rfind("{\"t_ns\":");
+    const uint64_t endNs = std::stoull(trace.substr(exitAt + 8));
+    const uint64_t expectedFrames = (endNs * 49716 + 999'999'999) / 1'000'000'000;
+    EXPECT_EQ((audio.size() - 44) / 4, expectedFrames);
 }
 
 TEST_F(TextshowCommand, ABlockFileOfTheRightSizeIsPlayed) {
