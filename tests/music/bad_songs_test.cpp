@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "core/block/block.h"
@@ -18,6 +19,8 @@ struct BadSong {
     const char* name;
     std::vector<uint8_t> bytes;  // from the music area's first byte; the rest is filler
 };
+
+void PrintTo(const BadSong& song, std::ostream* out) { *out << song.name; }
 
 std::vector<uint8_t> header(uint16_t instruments, uint16_t music, uint16_t count) {
     std::vector<uint8_t> bytes(40, 0);
