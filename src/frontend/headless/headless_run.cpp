@@ -52,6 +52,9 @@ HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRun
         machine.addObserver(&audio);
     }
 
+    for (pc::MachineObserver* observer : options.observers) {
+        machine.addObserver(observer);
+    }
     result.run = machine.run(program);
     result.ran = true;
     if (!trace.close(error)) {

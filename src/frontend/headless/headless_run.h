@@ -22,6 +22,8 @@ struct HeadlessRunOptions {
     std::string vgmPath;
     // Audio is synthesised only when a WAV is asked for.
     pc::MachineConfig machine;
+    // More observers of the run (a progress display, say).
+    std::vector<pc::MachineObserver*> observers;
 };
 
 struct HeadlessRunResult {

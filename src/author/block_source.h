@@ -1,0 +1,21 @@
+#pragma once
+
+// A presentation named on the command line: either a raw block file (the
+// block's bytes alone, exactly core::kBlockSize of them) or a player
+// executable that carries one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/block/block.h"
+
+namespace author {
+
+// Reads the block from `path`: a file of exactly core::kBlockSize bytes is
+// taken as a raw block; any other file must be an ELF player executable
+// with a textshow_block section. Returns false with `error` naming the file
+// when it is neither, or cannot be read.
+bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error);
+
+}  // namespace author

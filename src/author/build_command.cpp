@@ -1,0 +1,84 @@
+#include <cstdio>
+
+#include "author/commands.h"
+#include "author/block_source.h"
+#include "author/executable_block.h"
+#include "author/presentation_inputs.h"
+#include "frontend/common/atomic_file.h"
+
+namespace author {
+
+void reportError(const std::string& message) { std::fprintf(stderr, "textshow-author: %s\n", message.c_str()); }
+
+void reportWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "textshow-author: warning: %s\n", warning.c_str());
+    }
+}
+
+namespace {
+
+bool writeBlockFile(const std::string& path, const Block& block, std::string& error) {
+    frontend::AtomicFile file;
+    if (!file.open(path, error)) {
+        return false;
+    }
+    if (std::fwrite(block.data(), 1, block.size(), file.file()) != block.size()) {
+        file.discard();
+        error = "cannot write \"" + path + "\"";
+        return false;
+    }
+    return file.commit(error);
+}
+
+}  // namespace
+
+int runBuild(const std::vector<std::string>& arguments) {
+    PresentationInputs inputs;
+    std::vector<std::string> rest;
+    std::string error;
+    if (!parseInputOptions(arguments, inputs, rest, error)) {
+        reportError(error);
+        return kExitUsage;
+    }
+    std::string outputPath;
+    std::string blockOutPath;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if ((rest[i] == "-o" || rest[i] == "--block-out") && i + 1 < rest.size()) {
+            (rest[i] == "-o" ? outputPath : blockOutPath) = rest[i + 1];
+            ++i;
+        } else {
+            reportError("unknown option \"" + rest[i] + "\" for build");
+            return kExitUsage;
+        }
+    }
+    if (outputPath.empty() && blockOutPath.empty()) {
+        reportError("build needs -o OUT (an executable) or --block-out FILE (the 38,101-byte block)");
+        return kExitUsage;
+    }
+
+    const std::string templatePath = templatePathOf(inputs);
+    Block templateBlock{};
+    if (!readBlockFromExecutable(templatePath, templateBlock, error)) {
+        reportError("template: " + error);
+        return kExitInput;
+    }
+    Block block{};
+    std::vector<std::string> warnings;
+    if (!assembleBlock(inputs, templateBlock, block, warnings, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    reportWarnings(warnings);
+    if (!outputPath.empty() && !writeExecutableWithBlock(templatePath, block, outputPath, error)) {
+        reportError(error);
+        return kExitOutput;
+    }
+    if (!blockOutPath.empty() && !writeBlockFile(blockOutPath, block, error)) {
+        reportError(error);
+        return kExitOutput;
+    }
+    return 0;
+}
+
+}  // namespace author

@@ -1,0 +1,47 @@
+#pragma once
+
+// The presentation block inside a player executable: the ELF section named
+// "textshow_block" (see core/block/block.h), found through libelf so that a
+// 32- or 64-bit, little- or big-endian executable reads the same way. A new
+// presentation is a copy of a player with that section's bytes replaced;
+// nothing else in the file changes, so the copy runs as the player does.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/block/block.h"
+
+namespace author {
+
+// The name of the section that holds the block.
+inline constexpr const char* kBlockSectionName = "textshow_block";
+
+// Where the block's bytes lie in an executable file.
+struct BlockLocation {
+    uint64_t fileOffset = 0;
+    uint64_t size = 0;
+};
+
+// Finds the block's section in the ELF file at `executablePath`: it must
+// hold file bytes (SHT_PROGBITS) and be exactly core::kBlockSize long.
+// Returns false with `error` naming the file when it cannot be read, is not
+// an ELF file, is damaged, has no such section, or the section is wrong.
+bool findBlockSection(const std::string& executablePath, BlockLocation& location, std::string& error);
+
+// Reads the block out of a player executable.
+bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+                             std::string& error);
+
+// Writes a copy of the player at `templatePath` with `block` in place of its
+// own, at `outputPath`. The template is only read. The copy is made as a
+// temporary file beside the output ("<output>.tmp.<pid>.<counter>"), given
+// the template's permission bits, flushed to disk and renamed over the
+// output, so the output appears complete or not at all: on failure nothing
+// is left at a new output path, an existing output keeps its old contents,
+// and no temporary file remains. An output that is the template itself
+// (under any name) is refused.
+bool writeExecutableWithBlock(const std::string& templatePath, const std::array<uint8_t, core::kBlockSize>& block,
+                              const std::string& outputPath, std::string& error);
+
+}  // namespace author

@@ -1,0 +1,213 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/player_program.h"
+#include "author/block_source.h"
+#include "author/commands.h"
+#include "author/executable_block.h"
+#include "author/presentation_inputs.h"
+#include "author/process.h"
+#include "frontend/headless/headless_run.h"
+
+namespace author {
+
+namespace {
+
+// A presentation named by an executable or block, or built from inputs.
+bool presentationBlock(const std::vector<std::string>& arguments, Block& block, std::vector<std::string>& rest,
+                       std::string& error) {
+    PresentationInputs inputs;
+    std::vector<std::string> remaining;
+    if (!parseInputOptions(arguments, inputs, remaining, error)) {
+        return false;
+    }
+    std::string source;
+    for (const std::string& argument : remaining) {
+        if (source.empty() && inputs.screenPath.empty() && argument.rfind("-", 0) != 0 && rest.empty()) {
+            source = argument;
+        } else {
+            rest.push_back(argument);
+        }
+    }
+    if (!source.empty()) {
+        return readBlockSource(source, block, error);
+    }
+    Block templateBlock{};
+    if (!readBlockFromExecutable(templatePathOf(inputs), templateBlock, error)) {
+        error = "template: " + error;
+        return false;
+    }
+    std::vector<std::string> warnings;
+    if (!assembleBlock(inputs, templateBlock, block, warnings, error)) {
+        return false;
+    }
+    reportWarnings(warnings);
+    return true;
+}
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("textshow-author-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TemporaryFolder() {
+        std::error_code code;
+        std::filesystem::remove_all(path_, code);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+// Emulated time on a terminal, so a long render shows it is going on.
+class Progress : public pc::MachineObserver {
+public:
+    Progress() : enabled_(isatty(STDERR_FILENO) != 0) {}
+    void onFrame(const pc::vga::Frame& frame) override {
+        if (enabled_ && frame.number % 70 == 0) {
+            std::fprintf(stderr, "\rtextshow-author: rendering %6.1f s", static_cast<double>(frame.startNs) / 1e9);
+        }
+    }
+    void onExit(uint64_t, const pc::RunResult&) override {
+        if (enabled_) {
+            std::fputs("\n", stderr);
+        }
+    }
+
+private:
+    bool enabled_;
+};
+
+}  // namespace
+
+int runPlay(const std::vector<std::string>& arguments) {
+    Block block{};
+    std::vector<std::string> playerArguments;
+    std::string error;
+    if (!presentationBlock(arguments, block, playerArguments, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    const TemporaryFolder folder;
+    const std::filesystem::path blockPath = folder.path() / "presentation.blk";
+    std::ofstream(blockPath, std::ios::binary).write(reinterpret_cast<const char*>(block.data()),
+                                                      static_cast<std::streamsize>(block.size()));
+    std::vector<std::string> command = {defaultTemplatePath(), "--block", blockPath.string()};
+    command.insert(command.end(), playerArguments.begin(), playerArguments.end());
+    const int code = runProgram(command, error);
+    if (code < 0) {
+        reportError(error);
+        return kExitInput;
+    }
+    return code;
+}
+
+int runRender(const std::vector<std::string>& arguments) {
+    Block block{};
+    std::vector<std::string> rest;
+    std::string error;
+    if (!presentationBlock(arguments, block, rest, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    std::string video;
+    std::string gif;
+    std::string frames;
+    std::string wav;
+    std::string keys = "enter@wait+5";
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const bool hasValue = i + 1 < rest.size();
+        if (rest[i] == "--video" && hasValue) {
+            video = rest[++i];
+        } else if (rest[i] == "--gif" && hasValue) {
+            gif = rest[++i];
+        } else if (rest[i] == "--frames" && hasValue) {
+            frames = rest[++i];
+        } else if (rest[i] == "--wav" && hasValue) {
+            wav = rest[++i];
+        } else if (rest[i] == "--keys" && hasValue) {
+            keys = rest[++i];
+        } else {
+            reportError("unknown option \"" + rest[i] + "\" for render");
+            return kExitUsage;
+        }
+    }
+    if (video.empty() && gif.empty() && frames.empty()) {
+        reportError("render needs --video OUT.mp4, --gif OUT.gif or --frames DIR");
+        return kExitUsage;
+    }
+
+    const TemporaryFolder work;
+    frontend::HeadlessRunOptions run;
+    if (!frontend::parseKeyScript(keys, run.keys, error)) {
+        reportError("--keys: " + error);
+        return kExitUsage;
+    }
+    const bool encode = !video.empty() || !gif.empty();
+    run.framesFolder = !frames.empty() ? frames : (work.path() / "frames").string();
+    run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
+    Progress progress;
+    run.observers.push_back(&progress);
+    std::copy(block.begin(), block.end(), core::presentationBlock);
+    const frontend::HeadlessRunResult result = frontend::runHeadless(app::playerProgram(), run);
+    for (const std::string& message : result.errors) {
+        reportError(message);
+    }
+    if (!result.ran || !result.errors.empty()) {
+        return kExitOutput;
+    }
+    if (result.run.outcome != pc::RunOutcome::Exited) {
+        reportError(result.run.message);
+        return kExitInput;
+    }
+    if (!encode) {
+        return 0;
+    }
+    // The frames at the display's own rate, 28,322,000 / (900 x 449) Hz.
+    const std::string pattern = (std::filesystem::path(run.framesFolder) / "frame-%06d.png").string();
+    const auto encodeWith = [&](const std::string& output, std::vector<std::string> tail) {
+        const std::filesystem::path target(output);
+        const std::filesystem::path temporary =
+            target.parent_path() / (".textshow-author-" + std::to_string(getpid()) + target.filename().string());
+        std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error", "-framerate", "28322000/404100",
+                                            "-start_number", "0", "-i", pattern};
+        command.insert(command.end(), tail.begin(), tail.end());
+        command.push_back(temporary.string());
+        const int code = runProgram(command, error);
+        if (code != 0) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            reportError(code < 0 ? error + " (Debian's ffmpeg package makes videos)" : "ffmpeg failed for " + output);
+            return false;
+        }
+        std::error_code code2;
+        std::filesystem::rename(temporary, target, code2);
+        if (code2) {
+            reportError("cannot write \"" + output + "\": " + code2.message());
+            return false;
+        }
+        return true;
+    };
+    // 720 x 400 shown at 4:3, as the monitor did: pixels 20/27 as wide as high.
+    if (!video.empty() && !encodeWith(video, {"-i", run.wavPath, "-vf", "setsar=20/27", "-c:v", "libx264", "-pix_fmt",
+                                              "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest"})) {
+        return kExitOutput;
+    }
+    if (!gif.empty() &&
+        !encodeWith(gif, {"-vf", "fps=35,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"})) {
+        return kExitOutput;
+    }
+    return 0;
+}
+
+}  // namespace author

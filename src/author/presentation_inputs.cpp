@@ -1,0 +1,153 @@
+#include "author/presentation_inputs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "author/effect_names.h"
+#include "author/font_import.h"
+#include "author/screen_import.h"
+#include "author/song_check.h"
+
+namespace author {
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseInputOptions(const std::vector<std::string>& arguments, PresentationInputs& inputs,
+                       std::vector<std::string>& rest, std::string& error) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                error = "option " + argument + " needs a value";
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        const auto effect = [&](std::optional<uint8_t>& out, EffectSlot slot) {
+            std::string text;
+            if (!value(text)) {
+                return false;
+            }
+            out = parseEffect(text, slot);
+            if (!out) {
+                error = "unknown effect \"" + text + "\" for " + argument +
+                        (slot == EffectSlot::Clear ? " (dissolve, fadeout, scrolloff, slidedown, fold, whiteflash, none or 0-255)"
+                                                   : " (fadein, rollin, unfold, none or 0-255)");
+                return false;
+            }
+            return true;
+        };
+        if (argument == "--screen") {
+            if (!value(inputs.screenPath)) return false;
+        } else if (argument == "--font") {
+            if (!value(inputs.fontPath)) return false;
+        } else if (argument == "--song") {
+            if (!value(inputs.songPath)) return false;
+        } else if (argument == "--template") {
+            if (!value(inputs.templatePath)) return false;
+        } else if (argument == "--open") {
+            if (!effect(inputs.openEffect, EffectSlot::Clear)) return false;
+        } else if (argument == "--close") {
+            if (!effect(inputs.closeEffect, EffectSlot::Clear)) return false;
+        } else if (argument == "--reveal") {
+            if (!effect(inputs.revealEffect, EffectSlot::Reveal)) return false;
+        } else if (argument == "--prompt-row") {
+            std::string text;
+            if (!value(text)) return false;
+            const std::optional<uint8_t> row = parseEffect(text, EffectSlot::Reveal);
+            if (!row || text.find_first_not_of("0123456789") != std::string::npos) {
+                error = "--prompt-row takes a number 0-255 (1-23 draws the prompt), not \"" + text + "\"";
+                return false;
+            }
+            inputs.promptRow = row;
+        } else if (argument == "--custom-font") {
+            inputs.customFont = true;
+        } else {
+            rest.push_back(argument);
+        }
+    }
+    return true;
+}
+
+std::string defaultTemplatePath() {
+    std::error_code code;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+    if (code) {
+        return "textshow";
+    }
+    return (self.parent_path() / "textshow").string();
+}
+
+std::string templatePathOf(const PresentationInputs& inputs) {
+    return inputs.templatePath.empty() ? defaultTemplatePath() : inputs.templatePath;
+}
+
+bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, Block& block,
+                   std::vector<std::string>& warnings, std::string& error) {
+    if (inputs.screenPath.empty()) {
+        error = "no screen given (--screen FILE: .bin, .ans, .xb or plain text)";
+        return false;
+    }
+    block = templateBlock;
+    ImportedScreen screen;
+    if (!importScreen(inputs.screenPath, screen, error)) {
+        return false;
+    }
+    warnings.insert(warnings.end(), screen.warnings.begin(), screen.warnings.end());
+    std::copy(screen.cells.begin(), screen.cells.end(), block.begin() + core::kScreenImageOffset);
+
+    bool customFont = inputs.customFont;
+    if (!inputs.fontPath.empty()) {
+        std::array<uint8_t, core::kFontImageSize> font{};
+        if (!importFont(inputs.fontPath, font, error)) {
+            return false;
+        }
+        std::copy(font.begin(), font.end(), block.begin() + core::kFontImageOffset);
+    } else if (screen.font) {
+        std::copy(screen.font->begin(), screen.font->end(), block.begin() + core::kFontImageOffset);
+        customFont = true;
+        warnings.push_back("the XBin's font becomes the presentation's font (custom font on)");
+    }
+
+    if (!inputs.songPath.empty()) {
+        std::vector<uint8_t> song;
+        if (!readWholeFile(inputs.songPath, song, error)) {
+            return false;
+        }
+        if (!checkSongForBlock(song, error)) {
+            error = "\"" + inputs.songPath + "\": " + error;
+            return false;
+        }
+        std::fill(block.begin() + core::kMusicAreaOffset, block.end(), uint8_t{'M'});
+        std::copy(song.begin(), song.end(), block.begin() + core::kMusicAreaOffset);
+    }
+
+    uint8_t* options = &block[core::kOptionsOffset];
+    options[core::kOpenEffectIndex] = inputs.openEffect.value_or(kDefaultOptions[0]);
+    options[core::kRevealEffectIndex] = inputs.revealEffect.value_or(kDefaultOptions[1]);
+    options[core::kCloseEffectIndex] = inputs.closeEffect.value_or(kDefaultOptions[2]);
+    options[core::kPromptRowIndex] = inputs.promptRow.value_or(kDefaultOptions[3]);
+    options[core::kCustomFontFlagIndex] = customFont ? 1 : kDefaultOptions[4];
+    return true;
+}
+
+}  // namespace author

@@ -1,0 +1,51 @@
+#pragma once
+
+// What a person gives the authoring tool for a presentation (a screen, and
+// optionally a font, a song and option values), and the block made of them.
+// Whatever is not given stays as the template's block has it (its song, its
+// font area); options not given take the built-in presentation's values.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/block/block.h"
+
+namespace author {
+
+using Block = std::array<uint8_t, core::kBlockSize>;
+
+struct PresentationInputs {
+    std::string screenPath;
+    std::string fontPath;
+    std::string songPath;
+    std::string templatePath;  // empty: the textshow beside this tool
+    std::optional<uint8_t> openEffect;
+    std::optional<uint8_t> revealEffect;
+    std::optional<uint8_t> closeEffect;
+    std::optional<uint8_t> promptRow;
+    bool customFont = false;
+};
+
+// The built-in presentation's options: SlideDown, RollIn, FadeOut, no prompt
+// line, no custom font.
+constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
+
+// Takes the inputs' own options (--screen, --font, --song, --open, --reveal,
+// --close, --prompt-row, --custom-font, --template) from argv[first..],
+// leaving the rest in `rest`.
+bool parseInputOptions(const std::vector<std::string>& arguments, PresentationInputs& inputs,
+                       std::vector<std::string>& rest, std::string& error);
+
+// The player executable installed beside this tool.
+std::string defaultTemplatePath();
+std::string templatePathOf(const PresentationInputs& inputs);
+
+// Builds the block: imports the screen (and its font, for an XBin), the
+// font and the song, and sets the options. Warnings are the importers'.
+bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, Block& block,
+                   std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace author

@@ -1,0 +1,236 @@
+// The textshow-author executable end to end: presentations built from the
+// art fixtures come back byte for byte, run in the player and show the art;
+// bad inputs are refused with a message and write nothing.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frontend/headless/png_writer.h"
+#include "pc/machine.h"
+#include "pc/vga/timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+CommandResult run(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, count);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
+const std::string kPlayer = TEXTSHOW_EXECUTABLE;
+const fs::path kArt = fs::path(TEXTSHOW_FIXTURES_DIR) / "art";
+const fs::path kSongs = fs::path(TEXTSHOW_FIXTURES_DIR) / "driver";
+
+class AuthorCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("textshow-author-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::vector<std::string> folderContents() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+    fs::path folder_;
+};
+
+// The frame the player shows for a screen with the cursor hidden, as the
+// emulated VGA draws it.
+std::vector<uint32_t> expectedFrame(const std::vector<uint8_t>& screen, uint64_t frameNumber) {
+    pc::Machine machine;
+    for (std::size_t i = 0; i < 4000; ++i) {
+        machine.memory().write8(pc::kTextMemoryStart + static_cast<uint32_t>(i), screen[i]);
+    }
+    machine.vga().setCrtcRegister(0x0A, 0x20);
+    const uint32_t* pixels = machine.vga().renderStill(frameNumber);
+    return {pixels, pixels + 720 * 400};
+}
+
+TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
+    for (const char* art : {"bs-alove.bin", "bs-alove.ans", "bs-alove.xb", "endoom.bin", "bs-ansilove.ans"}) {
+        SCOPED_TRACE(art);
+        const std::string exe = path(std::string(art) + ".exe");
+        const CommandResult built = run(kAuthor + " build --screen " + (kArt / art).string() + " --song " +
+                                        (kSongs / "01.cmf").string() + " --open dissolve --reveal fadein --close fold" +
+                                        " --prompt-row 12 -o " + exe);
+        ASSERT_EQ(built.exitCode, 0) << built.output;
+        ASSERT_TRUE(fs::status(exe).permissions() == fs::status(kPlayer).permissions());
+
+        const std::string out = path(std::string(art) + ".d");
+        const CommandResult extracted = run(kAuthor + " extract " + exe + " -d " + out);
+        ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+        // The song comes back to its end of track (the fixture has one byte
+        // after it).
+        const std::vector<uint8_t> song = bytesOf(fs::path(out) / "song.cmf");
+        const std::vector<uint8_t> original = bytesOf(kSongs / "01.cmf");
+        ASSERT_GE(song.size(), 3u);
+        ASSERT_LE(song.size(), original.size());
+        EXPECT_TRUE(std::equal(song.begin(), song.end(), original.begin()));
+        EXPECT_EQ(std::vector<uint8_t>(song.end() - 3, song.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
+        const std::vector<uint8_t> screen = bytesOf(fs::path(out) / "screen.bin");
+        ASSERT_EQ(screen.size(), 4000u);
+        EXPECT_EQ(bytesOf(fs::path(out) / "font.f16").size(), 4096u);
+        const std::vector<uint8_t> options = bytesOf(fs::path(out) / "options.json");
+        EXPECT_NE(std::string(options.begin(), options.end()).find("\"open\": \"dissolve\""), std::string::npos);
+
+        // Building again from what came out gives the same presentation.
+        const std::string again = path(std::string(art) + ".again.exe");
+        ASSERT_EQ(run(kAuthor + " build --screen " + out + "/screen.bin --font " + out + "/font.f16 --song " + out +
+                      "/song.cmf --open dissolve --reveal fadein --close fold --prompt-row 12" +
+                      (std::string(art).ends_with(".xb") ? " --custom-font" : "") + " -o " + again)
+                      .exitCode,
+                  0);
+        const std::string outAgain = path(std::string(art) + ".again.d");
+        ASSERT_EQ(run(kAuthor + " extract " + again + " -d " + outAgain).exitCode, 0);
+        for (const char* part : {"screen.bin", "font.f16", "song.cmf", "options.json"}) {
+            EXPECT_EQ(bytesOf(fs::path(outAgain) / part), bytesOf(fs::path(out) / part)) << part;
+        }
+
+        // At 3 s the image is up (the opening dissolve and the fade in are
+        // over) and the presentation waits for Enter.
+        if (!std::string(art).ends_with(".xb")) {
+            const std::string shot = path(std::string(art) + ".png");
+            const CommandResult played =
+                run(exe + " --display none --keys enter@wait+5 --screenshot " + shot + "@3");
+            ASSERT_EQ(played.exitCode, 0) << played.output;
+            std::vector<uint32_t> pixels;
+            int width = 0;
+            int height = 0;
+            std::string error;
+            ASSERT_TRUE(frontend::readPng(shot, pixels, width, height, error)) << error;
+            std::vector<uint8_t> shown = screen;
+            // The prompt line covers row 12 by then: compare the other rows.
+            const std::vector<uint32_t> expected = expectedFrame(shown, pc::vga::beamAt(3'000'000'000).frame);
+            std::size_t differing = 0;
+            for (int y = 0; y < 400; ++y) {
+                if (y / 16 == 11 || y / 16 == 12) continue;
+                for (int x = 0; x < 720; ++x) {
+                    differing += pixels[static_cast<std::size_t>(y * 720 + x)] != expected[static_cast<std::size_t>(y * 720 + x)];
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
+    const CommandResult text = run(kAuthor + " info " + kPlayer);
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_NE(text.output.find("slidedown"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Sixteen Colours"), std::string::npos) << text.output;
+    const CommandResult json = run(kAuthor + " info " + kPlayer + " --json");
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    EXPECT_NE(json.output.find("\"ticksPerSecond\": 96"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"rhythmMode\": true"), std::string::npos) << json.output;
+}
+
+TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
+    std::ofstream(path("empty.bin"), std::ios::binary);
+    std::ofstream(path("notes.txt")) << "hello\n";
+    std::ofstream(path("bad.cmf"), std::ios::binary) << "MThd and so on, not a CMF file at all";
+    {
+        // A real song with padding after it, past what the music area holds.
+        const std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+        std::ofstream big(path("big.cmf"), std::ios::binary);
+        big.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+        big << std::string(30001 - song.size(), '\0');
+    }
+    std::ofstream(path("short.xb"), std::ios::binary) << "XBIN\x1a";
+    std::ofstream(path("font4095.f16"), std::ios::binary) << std::string(4095, '\0');
+    const std::string screen = (kArt / "endoom.bin").string();
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"build --screen " + path("empty.bin") + " -o " + path("out"), "empty"},
+        {"build --screen " + path("short.xb") + " -o " + path("out"), "XBin"},
+        {"build --screen " + screen + " --song " + path("bad.cmf") + " -o " + path("out"), "CTMF"},
+        {"build --screen " + screen + " --song " + path("big.cmf") + " -o " + path("out"), "30000"},
+        {"build --screen " + screen + " --font " + path("font4095.f16") + " -o " + path("out"), "4095"},
+        {"build --screen " + screen + " --template " + path("notes.txt") + " -o " + path("out"), "ELF"},
+        {"build --screen " + screen + " -o " + path("missing/folder/out"), "missing/folder/out"},
+        {"build --screen " + screen + " --open sideways -o " + path("out"), "unknown effect"},
+        {"build --screen " + screen, "-o OUT"},
+        {"info " + path("notes.txt"), "notes.txt"},
+        {"frobnicate", "unknown command"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = run(kAuthor + " " + c.arguments);
+        EXPECT_NE(result.exitCode, 0) << c.arguments;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+        for (const std::string& name : folderContents()) {
+            EXPECT_TRUE(name != "out" && name.find(".tmp") == std::string::npos) << name << " after " << c.arguments;
+        }
+    }
+}
+
+TEST_F(AuthorCommand, RenderWritesFramesAndAudio) {
+    const CommandResult result =
+        run(kAuthor + " render " + kPlayer + " --frames " + path("frames") + " --wav " + path("a.wav") +
+            " --keys enter@wait+0.5");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_GT(std::distance(fs::directory_iterator(path("frames")), fs::directory_iterator()), 500);
+    EXPECT_GT(fs::file_size(path("a.wav")), 1'000'000u);
+}
+
+TEST_F(AuthorCommand, RenderMakesAVideoWithSoundAndAGif) {
+    const std::string exe = path("art.exe");
+    ASSERT_EQ(run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --open fold --reveal unfold -o " + exe)
+                  .exitCode,
+              0);
+    const CommandResult result = run(kAuthor + " render " + exe + " --video " + path("art.mp4") + " --gif " +
+                                     path("art.gif") + " --keys enter@wait+0.5");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const CommandResult probe = run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv " +
+                                    path("art.mp4"));
+    EXPECT_NE(probe.output.find("h264,720,400"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("aac"), std::string::npos) << probe.output;
+    const std::vector<uint8_t> gif = bytesOf(path("art.gif"));
+    ASSERT_GT(gif.size(), 6u);
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+    for (const std::string& name : folderContents()) {
+        EXPECT_EQ(name.find("textshow-author-"), std::string::npos) << "a temporary was left: " << name;
+    }
+}
+
+}  // namespace
