@@ -104,10 +104,11 @@ bool importXBin(std::span<const uint8_t> content, ImportedScreen& screen, std::s
     screen.iceColours = header.nonBlink;
     if (header.hasPalette) {
         screen.warnings.push_back(
-            std::string("the XBin's palette is not carried: the player shows the VGA's standard "
-                        "colours") +
-            (contents.paletteIsStandard ? " (which are the palette's own)"
-                                        : " (the art's own colours will look different)"));
+            contents.paletteIsStandard
+                ? "the XBin's palette is not carried; it holds the VGA's standard colours, which "
+                  "the player shows anyway"
+                : "the XBin's palette is not carried: the player shows the VGA's standard colours, "
+                  "so the art's own colours will look different");
     }
     if (header.width == 0 || header.height == 0) {
         screen.warnings.push_back("the XBin holds no image; the screen is blank");
