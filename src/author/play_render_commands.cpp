@@ -52,14 +52,26 @@ bool presentationBlock(const std::vector<std::string>& arguments, Block& block, 
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("textshow-author-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
+        std::error_code code;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(code);
+        if (code) {
+            error_ = "no folder for temporary files: " + code.message();
+            return;
+        }
+        path_ = base / ("textshow-author-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+        if (!std::filesystem::create_directories(path_, code) || code) {
+            error_ = "cannot create \"" + path_.string() + "\": " + code.message();
+            path_.clear();
+        }
     }
     ~TemporaryFolder() {
-        std::error_code code;
-        std::filesystem::remove_all(path_, code);
+        if (!path_.empty()) {
+            std::error_code code;
+            std::filesystem::remove_all(path_, code);
+        }
     }
+    bool ready() const { return !path_.empty(); }
+    const std::string& error() const { return error_; }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
@@ -67,6 +79,7 @@ public:
 private:
     static inline int counter_ = 0;
     std::filesystem::path path_;
+    std::string error_;
 };
 
 // Emulated time on a terminal, so a long render shows it is going on.
@@ -99,9 +112,18 @@ int runPlay(const std::vector<std::string>& arguments) {
         return kExitInput;
     }
     const TemporaryFolder folder;
+    if (!folder.ready()) {
+        reportError(folder.error());
+        return kExitOutput;
+    }
     const std::filesystem::path blockPath = folder.path() / "presentation.blk";
-    std::ofstream(blockPath, std::ios::binary).write(reinterpret_cast<const char*>(block.data()),
-                                                      static_cast<std::streamsize>(block.size()));
+    std::ofstream file(blockPath, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    file.close();
+    if (!file) {
+        reportError("cannot write the presentation to \"" + blockPath.string() + "\"");
+        return kExitOutput;
+    }
     std::vector<std::string> command = {defaultTemplatePath(), "--block", blockPath.string()};
     command.insert(command.end(), playerArguments.begin(), playerArguments.end());
     const int code = runProgram(command, error);
@@ -148,6 +170,10 @@ int runRender(const std::vector<std::string>& arguments) {
     }
 
     const TemporaryFolder work;
+    if (!work.ready()) {
+        reportError(work.error());
+        return kExitOutput;
+    }
     frontend::HeadlessRunOptions run;
     if (!frontend::parseKeyScript(keys, run.keys, error)) {
         reportError("--keys: " + error);

@@ -96,6 +96,7 @@ void Machine::load(const ProgramImage& program) {
         throw std::length_error("the program's block or state does not fit its data segment");
     }
     std::fill(program.state.begin(), program.state.end(), uint8_t{0});
+    std::fill(program.privateState.begin(), program.privateState.end(), uint8_t{0});
     memory_.clearWindows();
     memory_.mapWindow(kProgramDataSegment, kBlockOffset, program.block);
     memory_.mapWindow(kProgramDataSegment, kStateOffset, program.state);

@@ -38,6 +38,8 @@ class ResidentDriver;
 struct ProgramImage {
     std::span<uint8_t> block;
     std::span<uint8_t> state;
+    // State zeroed with the rest but kept out of the data segment.
+    std::span<uint8_t> privateState;
     void (*entry)() = nullptr;
 };
 

@@ -124,6 +124,43 @@ TEST_F(TextshowCommand, TwoRunsWithTheSameInputsGiveIdenticalTracesAndAudio) {
     EXPECT_EQ((audio.size() - 44) / 4, expectedFrames);
 }
 
+// A song may point the driver anywhere in the program's data segment, the
+// player's own state included: what it finds there must not depend on where
+// the host loaded the program.
+TEST_F(TextshowCommand, ASongReadingThePlayersStateStillPlaysTheSameEveryRun) {
+    std::string block = fileBytes(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    ASSERT_EQ(block.size(), 38101u);
+    const std::size_t area = 8101;
+    std::string song(64, '\0');
+    song.replace(0, 4, "CTMF");
+    song[4] = 1;
+    song[5] = 1;
+    // Instruments at the start of the state (DS:0x9500), 200 of them, so
+    // the records run through all of it.
+    const uint16_t instruments = static_cast<uint16_t>(0x9500 - area);
+    song[6] = static_cast<char>(instruments & 0xFF);
+    song[7] = static_cast<char>(instruments >> 8);
+    song[8] = 40;
+    song[12] = 96;
+    song[36] = static_cast<char>(200);
+    // Every program in turn, a note each.
+    std::string music;
+    for (int program = 0; program < 128; ++program) {
+        music += std::string{'\x00', '\xC0', static_cast<char>(program), '\x00', '\x90', '\x3C', '\x7F', '\x02',
+                             '\x90', '\x3C', '\x00'};
+    }
+    music += std::string{'\x00', '\xFF', '\x2F', '\x00'};
+    song.replace(40, music.size(), music);
+    block.replace(area, song.size(), song);
+    std::ofstream(path("state.blk"), std::ios::binary) << block;
+    for (const char* run : {"a", "b"}) {
+        const CommandResult result = runTextshow("--display none --keys enter@wait+0.5 --block " + path("state.blk") +
+                                                 " --vgm " + path(std::string(run) + ".vgm"));
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+    }
+    EXPECT_TRUE(fileBytes(path("a.vgm")) == fileBytes(path("b.vgm")));
+}
+
 TEST_F(TextshowCommand, ABlockFileOfTheRightSizeIsPlayed) {
     {
         std::ofstream block(path("zero.bin"), std::ios::binary);

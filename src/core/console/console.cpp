@@ -6,7 +6,7 @@ namespace core {
 
 TEXTSHOW_STATE uint8_t textAttr;
 TEXTSHOW_STATE uint16_t ioResult;
-TEXTSHOW_STATE ExitProcedure exitProcedure;
+TEXTSHOW_PRIVATE_STATE ExitProcedure exitProcedure;
 
 namespace {
 

@@ -63,10 +63,18 @@ void FrameCapture::writeFrameFile(const pc::vga::Frame& frame) {
     std::string error;
     bool ok = false;
     if (!frame.changed && !lastFramePath_.empty()) {
-        // The same picture as the frame before: copy its file.
+        // The same picture as the frame before: copy its file, through a
+        // temporary so no half-copied frame is left.
+        const std::string temporary = path + ".tmp";
         std::error_code code;
-        ok = std::filesystem::copy_file(lastFramePath_, path, std::filesystem::copy_options::overwrite_existing, code);
+        ok = std::filesystem::copy_file(lastFramePath_, temporary, std::filesystem::copy_options::overwrite_existing,
+                                        code);
+        if (ok) {
+            std::filesystem::rename(temporary, path, code);
+            ok = !code;
+        }
         if (!ok) {
+            std::filesystem::remove(temporary, code);
             error = "cannot write \"" + path + "\": " + code.message();
         }
     } else {

@@ -59,8 +59,6 @@ public:
     void tick();
 
     bool playing() const { return playing_; }
-    bool paused() const { return paused_; }
-    bool rhythmMode() const { return rhythmMode_; }
 
 private:
     struct Voice {

@@ -63,7 +63,10 @@ void ResidentDriver::handleInterrupt(hw::RegisterSet& registers) {
         machine_.memory().write8(linearAddress(statusAddress_), 0);
         break;
     case 2: sequencer_.setInstrumentTable({address.segment, address.offset}, registers.cx); break;
-    case 3: systemClockPeriod_ = registers.ax; break;
+    case 3:
+        // The system clock's rate matters to a driver that takes over the
+        // BIOS timer and must go on calling it; this one's timer is its own.
+        break;
     case 4: setClockPeriod(registers.ax); break;
     case 5: sequencer_.setTranspose(static_cast<int16_t>(registers.ax)); break;
     case 6:

@@ -46,9 +46,7 @@ public:
     // Renders the audio up to the end of the run.
     void finish(uint64_t nowNs);
 
-    uint16_t clockPeriod() const { return clockPeriod_; }
     bool playing() const { return sequencer_.playing(); }
-    const OplChip* chip() const { return chip_.get(); }
 
 private:
     void handleInterrupt(hw::RegisterSet& registers);
@@ -68,7 +66,6 @@ private:
     cmf::CmfSequencer sequencer_;
     hw::FarAddress statusAddress_{};
     bool haveStatusAddress_ = false;
-    uint16_t systemClockPeriod_ = 0xFFFF;
     uint16_t clockPeriod_ = kDefaultClockPeriod;
     // The timer's grid: tick k at anchor + k periods.
     uint64_t timerAnchorNs_ = 0;
