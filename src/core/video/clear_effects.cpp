@@ -4,9 +4,9 @@
 #include "core/console/console.h"
 #include "core/hw/hw.h"
 #include "core/player/presentation.h"
-#include "core/short_string.h"
 #include "core/types.h"
 #include "core/video/fades.h"
+#include "core/video/row_by_row_rise.h"
 #include "core/video/video_access.h"
 
 namespace core {
@@ -45,21 +45,10 @@ void fadeOut() {
     writePalette(found);
 }
 
-// The picture scrolls smoothly up and off the top, one scan line a step.
+// The picture scrolls smoothly up and off the top: the bottom row is zeroed
+// before each scroll (so nothing of it reaches row 24) and once at the end.
 void scrollOff() {
-    gotoXY(1, 25);
-    for (uint8_t row = 0; row < 24; ++row) {
-        for (uint8_t line = 0; line < 16; ++line) {
-            setPresetRowScan(line);
-            delay(1);
-            waitRetrace();
-        }
-        setPresetRowScan(0);
-        hw::fillText(kBottomRowOffset, 0, kRowBytes);
-        writeLine(kEmptyString);
-        checkIoResult();
-    }
-    setPresetRowScan(0);
+    riseRowByRow([](uint8_t) { hw::fillText(kBottomRowOffset, 0, kRowBytes); });
     hw::fillText(kBottomRowOffset, 0, kRowBytes);
 }
 

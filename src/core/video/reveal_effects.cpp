@@ -2,8 +2,8 @@
 
 #include "core/console/console.h"
 #include "core/hw/hw.h"
-#include "core/short_string.h"
 #include "core/video/fades.h"
+#include "core/video/row_by_row_rise.h"
 #include "core/video/video_access.h"
 
 namespace core {
@@ -22,22 +22,12 @@ void fadeIn(const ScreenImage& image) {
     fadePalette(found);
 }
 
-// The image climbs in from the bottom one scan line a step: the preset row
-// scan raises the picture 0-15 lines, then a one-row scroll takes over.
+// The image climbs in from the bottom one row after another, each image row
+// put on the bottom row before the scroll takes it up.
 void rollIn(const ScreenImage& image) {
-    gotoXY(1, 25);
-    for (uint8_t row = 0; row < 24; ++row) {
-        for (uint8_t line = 0; line < 16; ++line) {
-            setPresetRowScan(line);
-            delay(1);
-            waitRetrace();
-        }
-        setPresetRowScan(0);
+    riseRowByRow([&image](uint8_t row) {
         hw::copyToText(kBottomRowOffset, &image.bytes[row * kRowBytes], kRowBytes);
-        writeLine(kEmptyString);
-        checkIoResult();
-    }
-    setPresetRowScan(0);
+    });
     hw::copyToText(kBottomRowOffset, &image.bytes[kBottomRowOffset], kRowBytes);
 }
 
