@@ -9,28 +9,14 @@
 #include <iterator>
 #include <string>
 
+#include "support/run_command.h"
+
 namespace {
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
+using testing_support::CommandResult;
 
 CommandResult runTextshow(const std::string& arguments) {
-    const std::string command = std::string(TEXTSHOW_EXECUTABLE) + " " + arguments + " 2>&1";
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, count);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return testing_support::runCommand(std::string(TEXTSHOW_EXECUTABLE) + " " + arguments);
 }
 
 class TextshowCommand : public ::testing::Test {

@@ -17,31 +17,15 @@
 #include "frontend/headless/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
+using testing_support::CommandResult;
 
-CommandResult run(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, count);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+CommandResult run(const std::string& command) { return testing_support::runCommand(command); }
 
 std::vector<uint8_t> bytesOf(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
