@@ -17,7 +17,7 @@ const char* kUsage = R"(usage: textshow-author COMMAND ...
         (-o OUT | --block-out FILE)
       Writes OUT, a copy of the player (by default the textshow beside this
       tool) whose presentation holds the given screen (.bin, .ans, .xb or
-      plain text), font (raw 8x16, PSF or an XBin's), song (CMF) and options;
+      plain text), font (raw 8x16, PSF or an XBin's), song (CMF, or MIDI converted) and options;
       --block-out writes just the 38,101-byte block. What is not given stays
       as the template has it (its song and font); options not given are the
       built-in presentation's (slidedown, rollin, fadeout, no prompt row).
@@ -33,6 +33,14 @@ const char* kUsage = R"(usage: textshow-author COMMAND ...
         [--wav OUT.wav] [--keys SCRIPT]
       Headless and deterministic; videos through Debian's ffmpeg. Keys as
       textshow's --keys (default enter@wait+5).
+  midi2cmf IN.mid -o OUT.cmf [--bank FILE] [--ticks-per-second N]
+      Converts a Standard MIDI File (format 0 or 1) to a CMF song for the FM
+      driver, with instruments from an OPL2 bank: a GENMIDI lump, an .ibk
+      file or a folder of .sbi files (default: freedoom's GENMIDI). Channel
+      10 plays the rhythm-mode drums. The clock rate is chosen to keep every
+      event within 1 ms of its MIDI time unless given. build --song takes a
+      .mid or .midi file too, converting it with the default bank (or
+      --bank FILE).
 
 Exit status: 0, 2 for a bad command line, 3 for an input refused, 4 for an
 output that could not be written.
@@ -52,6 +60,7 @@ int main(int argc, char** argv) {
     if (command == "info") return author::runInfo(arguments);
     if (command == "play") return author::runPlay(arguments);
     if (command == "render") return author::runRender(arguments);
-    author::reportError("unknown command \"" + command + "\" (build, extract, info, play or render)");
+    if (command == "midi2cmf") return author::runMidiToCmf(arguments);
+    author::reportError("unknown command \"" + command + "\" (build, extract, info, play, render or midi2cmf)");
     return author::kExitUsage;
 }

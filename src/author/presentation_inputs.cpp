@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "author/effect_names.h"
 #include "author/font_import.h"
+#include "author/midi_to_cmf.h"
 #include "author/screen_import.h"
 #include "author/song_check.h"
 
@@ -68,6 +70,8 @@ bool parseInputOptions(const std::vector<std::string>& arguments, PresentationIn
             if (!value(inputs.fontPath)) return false;
         } else if (argument == "--song") {
             if (!value(inputs.songPath)) return false;
+        } else if (argument == "--bank") {
+            if (!value(inputs.bankPath)) return false;
         } else if (argument == "--template") {
             if (!value(inputs.templatePath)) return false;
         } else if (argument == "--open") {
@@ -136,7 +140,15 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
 
     if (!inputs.songPath.empty()) {
         std::vector<uint8_t> song;
-        if (!readWholeFile(inputs.songPath, song, error)) {
+        if (isMidiPath(inputs.songPath)) {
+            // A MIDI song is converted on the way in.
+            MidiConversion conversion;
+            if (!convertMidiFile(inputs.songPath, inputs.bankPath, MidiConversionOptions{}, conversion, error)) {
+                return false;
+            }
+            warnings.insert(warnings.end(), conversion.warnings.begin(), conversion.warnings.end());
+            song = std::move(conversion.cmf);
+        } else if (!readWholeFile(inputs.songPath, song, error)) {
             return false;
         }
         if (!checkSongForBlock(song, error)) {

@@ -21,6 +21,7 @@ struct PresentationInputs {
     std::string screenPath;
     std::string fontPath;
     std::string songPath;
+    std::string bankPath;  // for a MIDI song: the OPL2 bank (empty: the built-in one)
     std::string templatePath;  // empty: the textshow beside this tool
     std::optional<uint8_t> openEffect;
     std::optional<uint8_t> revealEffect;
@@ -33,7 +34,7 @@ struct PresentationInputs {
 // line, no custom font.
 constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
 
-// Takes the inputs' own options (--screen, --font, --song, --open, --reveal,
+// Takes the inputs' own options (--screen, --font, --song, --bank, --open, --reveal,
 // --close, --prompt-row, --custom-font, --template) from argv[first..],
 // leaving the rest in `rest`.
 bool parseInputOptions(const std::vector<std::string>& arguments, PresentationInputs& inputs,

@@ -83,7 +83,7 @@ int runProgram(const std::filesystem::path& program, const std::string& argument
 enum class ElfClass { Bits32, Bits64 };
 enum class ByteOrder { Little, Big };
 
-struct SectionSpec {
+struct SectionLayout {
     std::string name;
     uint32_t type = SHT_PROGBITS;
     std::vector<uint8_t> bytes;    // the bytes in the file (none for SHT_NOBITS)
@@ -93,7 +93,7 @@ struct SectionSpec {
 
 struct ElfImage {
     std::vector<uint8_t> bytes;
-    std::vector<uint64_t> sectionOffsets;  // where each spec's bytes begin
+    std::vector<uint64_t> sectionOffsets;  // where each section's bytes begin
 };
 
 void putAt(std::vector<uint8_t>& bytes, std::size_t position, uint64_t value, std::size_t width, ByteOrder order) {
@@ -111,7 +111,7 @@ void append(std::vector<uint8_t>& bytes, uint64_t value, std::size_t width, Byte
 // An ELF file with a header, the given sections (after three bytes of
 // padding, so that no offset is aligned), a section name table and the
 // section headers; no program headers.
-ElfImage makeElf(ElfClass elfClass, ByteOrder order, const std::vector<SectionSpec>& sections) {
+ElfImage makeElf(ElfClass elfClass, ByteOrder order, const std::vector<SectionLayout>& sections) {
     const bool wide = elfClass == ElfClass::Bits64;
     const std::size_t address = wide ? 8 : 4;  // addresses, offsets and sizes
     const std::size_t headerSize = wide ? 64 : 52;
@@ -119,13 +119,13 @@ ElfImage makeElf(ElfClass elfClass, ByteOrder order, const std::vector<SectionSp
 
     ElfImage image;
     image.bytes.assign(headerSize + 3, 0);
-    for (const SectionSpec& section : sections) {
+    for (const SectionLayout& section : sections) {
         image.sectionOffsets.push_back(image.bytes.size());
         image.bytes.insert(image.bytes.end(), section.bytes.begin(), section.bytes.end());
     }
     std::string names(1, '\0');
     std::vector<uint32_t> nameOffsets;
-    for (const SectionSpec& section : sections) {
+    for (const SectionLayout& section : sections) {
         nameOffsets.push_back(static_cast<uint32_t>(names.size()));
         names += section.name + '\0';
     }
@@ -152,7 +152,7 @@ ElfImage makeElf(ElfClass elfClass, ByteOrder order, const std::vector<SectionSp
     };
     image.bytes.resize(image.bytes.size() + sectionHeaderSize, 0);  // the null section
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const SectionSpec& section = sections[i];
+        const SectionLayout& section = sections[i];
         const uint64_t size = section.bytes.empty() ? section.declaredSize : section.bytes.size();
         writeSectionHeader(nameOffsets[i], section.type, image.sectionOffsets[i] + section.offsetShift, size);
     }
@@ -190,7 +190,7 @@ ElfImage makeElf(ElfClass elfClass, ByteOrder order, const std::vector<SectionSp
 std::vector<uint8_t> blockBytes(const Block& block) { return std::vector<uint8_t>(block.begin(), block.end()); }
 
 // A file of `bytes`, then the block's section, then a section after it.
-std::vector<SectionSpec> sectionsAround(const Block& block) {
+std::vector<SectionLayout> sectionsAround(const Block& block) {
     return {{.name = ".text", .bytes = std::vector<uint8_t>(37, 0x90)},
             {.name = "textshow_block", .bytes = blockBytes(block)},
             {.name = ".data", .bytes = std::vector<uint8_t>(11, 0xaa)}};
@@ -372,12 +372,12 @@ TEST_F(ExecutableBlockTest, BadExecutablesAreRefusedWithAReason) {
     ASSERT_GT(player.size(), 100U);
     std::filesystem::create_directory(folder / "a-folder");
 
-    SectionSpec shortSection{.name = "textshow_block", .bytes = std::vector<uint8_t>(core::kBlockSize - 1, 1)};
-    SectionSpec noBits{.name = "textshow_block", .type = SHT_NOBITS, .bytes = {}, .declaredSize = core::kBlockSize};
-    SectionSpec note{.name = "textshow_block", .type = SHT_NOTE, .bytes = blockBytes(block)};
-    SectionSpec pastTheEnd{.name = "textshow_block", .bytes = blockBytes(block), .offsetShift = 1'000'000};
-    SectionSpec similarName{.name = "textshow_blocks", .bytes = blockBytes(block)};
-    SectionSpec theBlock{.name = "textshow_block", .bytes = blockBytes(block)};
+    SectionLayout shortSection{.name = "textshow_block", .bytes = std::vector<uint8_t>(core::kBlockSize - 1, 1)};
+    SectionLayout noBits{.name = "textshow_block", .type = SHT_NOBITS, .bytes = {}, .declaredSize = core::kBlockSize};
+    SectionLayout note{.name = "textshow_block", .type = SHT_NOTE, .bytes = blockBytes(block)};
+    SectionLayout pastTheEnd{.name = "textshow_block", .bytes = blockBytes(block), .offsetShift = 1'000'000};
+    SectionLayout similarName{.name = "textshow_blocks", .bytes = blockBytes(block)};
+    SectionLayout theBlock{.name = "textshow_block", .bytes = blockBytes(block)};
 
     const struct Case {
         const char* name;

@@ -1,0 +1,89 @@
+#pragma once
+
+// Converting a Standard MIDI File into a CMF song the FM music driver plays.
+//
+// Time: CMF has one fixed clock, so every event's time (the tempo map
+// applied) is rounded to a tick of that clock. The clock rate is the lowest
+// of kCandidateClockRates that keeps every event within 1 ms of its MIDI
+// time at the rate the driver really runs (1,193,180 Hz over a whole timer
+// divisor); the last candidate always does, as half its tick is under 1 ms.
+//
+// Events kept: note ons and note offs (written as note on, velocity 0, with
+// running status) and program changes, renumbered to instrument records.
+// Controllers, pitch bend and pressure are left out: the driver ignores
+// them, or (controllers 0x66-0x69) gives them meanings a MIDI file does not.
+// SysEx and meta events are dropped; the song ends with FF 2F 00 at the MIDI
+// file's end.
+//
+// Instruments: each program that plays a note becomes one record of the
+// bank's patch for it; a program change goes out before a note whose channel
+// holds another record. GENMIDI's base note offset and fixed pitch apply to
+// the keys written.
+//
+// Drums: MIDI channel 10 turns the driver's rhythm mode on (controller 0x67
+// = 1 on channel 1 at the start) and its notes go to the rhythm channels
+// 12-16 (bass drum, snare, tom, cymbal, hi-hat) by drumForNote, each with a
+// record made from the bank's percussion patch for its note (the patch as
+// it is for the two-operator bass drum; its carrier in both halves for the
+// one-operator drums, which the driver programs from the first half).
+//
+// Channels: rhythm mode leaves CMF channels 1-11 melodic. MIDI channels 1-9
+// and 11 keep their numbers; MIDI channels 12-16 move to channel 10 or any
+// other of 1-11 that no MIDI channel uses, and when none is left they share
+// the one with the fewest notes (its program changes then follow whichever
+// MIDI channel plays). Without drums every channel keeps its number.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "author/midi_file.h"
+#include "author/opl_bank.h"
+
+namespace author {
+
+constexpr uint16_t kCandidateClockRates[] = {96, 100, 120, 140, 144, 160, 192, 200, 240, 250, 288, 300, 384, 400, 480, 500};
+// What the header's word allows as a clock rate and the timer's 16-bit
+// divisor can reach.
+constexpr uint16_t kMinClockRate = 19;
+constexpr uint16_t kMaxClockRate = 10000;
+// Program changes carry seven bits.
+constexpr std::size_t kMaxCmfInstruments = 128;
+
+enum class Drum : uint8_t { BassDrum, Snare, Tom, Cymbal, HiHat };
+
+// The rhythm-mode drum that plays a General MIDI drum note: 35-36 bass drum;
+// 37-40 snare; 41, 43, 45, 47, 48, 50 toms; 49, 51-53, 55, 57, 59 cymbals;
+// 42, 44, 46 hi-hats; the rest by likeness of sound (see the table).
+Drum drumForNote(uint8_t note);
+
+struct MidiConversionOptions {
+    std::optional<uint16_t> ticksPerSecond;  // the clock rate; chosen when not given
+};
+
+struct MidiConversion {
+    std::vector<uint8_t> cmf;
+    uint16_t ticksPerSecond = 0;
+    uint32_t worstErrorUs = 0;  // the largest distance of an event from its MIDI time
+    std::size_t instrumentCount = 0;
+    std::vector<std::string> warnings;  // channels folded together
+};
+
+// The clock rate's real rate in the driver, in hertz.
+double realClockRate(uint16_t ticksPerSecond);
+
+bool convertMidiToCmf(std::span<const uint8_t> midiBytes, const OplBank& bank, const MidiConversionOptions& options,
+                      MidiConversion& conversion, std::string& error);
+
+// Reads the MIDI file at `path` and converts it with the bank at
+// `bankPath` (the built-in bank when empty); errors name the file.
+bool convertMidiFile(const std::string& path, const std::string& bankPath, const MidiConversionOptions& options,
+                     MidiConversion& conversion, std::string& error);
+
+// Whether a song path names a MIDI file (.mid or .midi, in any case).
+bool isMidiPath(const std::string& path);
+
+}  // namespace author
