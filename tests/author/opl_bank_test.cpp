@@ -1,0 +1,111 @@
+// Instrument banks for MIDI conversion: IBK files and folders of SBI files
+// give their records in CMF order, program by program; broken banks are
+// refused with the reason.
+
+#include "author/opl_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A record no two programs share: program p's byte i is p * 16 + i.
+author::OplRecord recordFor(std::size_t program) {
+    author::OplRecord record{};
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        record[i] = static_cast<uint8_t>(program * 16 + i);
+    }
+    return record;
+}
+
+// The same as the bank gives it: bytes 11-15 of a record are padding.
+author::OplRecord withoutPadding(author::OplRecord record) {
+    for (std::size_t i = 11; i < record.size(); ++i) {
+        record[i] = 0;
+    }
+    return record;
+}
+
+class OplBankFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("textshow-bank-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const fs::path path = folder_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    fs::path folder_;
+};
+
+std::string ibkBank(std::size_t programs) {
+    std::string bytes = "IBK\x1A";
+    for (std::size_t program = 0; program < programs; ++program) {
+        const author::OplRecord record = recordFor(program);
+        bytes.append(record.begin(), record.end());
+    }
+    return bytes + std::string(128 * 9, '\0');  // the names that follow the records
+}
+
+std::string sbiInstrument(std::size_t program) {
+    const author::OplRecord record = recordFor(program);
+    return "SBI\x1A" + std::string(32, 'n') + std::string(record.begin(), record.end());
+}
+
+TEST_F(OplBankFiles, AnIbkGivesItsRecordsInProgramOrder) {
+    author::OplBank bank;
+    std::string error;
+    ASSERT_TRUE(author::readOplBank(write("bank.ibk", ibkBank(128)), bank, error)) << error;
+    for (std::size_t program : {0u, 1u, 77u, 127u}) {
+        EXPECT_EQ(bank.melodic[program].record, withoutPadding(recordFor(program))) << program;
+        EXPECT_FALSE(bank.melodic[program].fixedPitch);
+    }
+}
+
+TEST_F(OplBankFiles, AFolderOfSbiFilesGivesProgramsInNameOrder) {
+    // Written out of order: the names decide the programs.
+    write("sbi/02-bell.sbi", sbiInstrument(2));
+    write("sbi/00-piano.sbi", sbiInstrument(0));
+    write("sbi/01-organ.SBI", sbiInstrument(1));
+    write("sbi/readme.txt", "not an instrument");
+    author::OplBank bank;
+    std::string error;
+    ASSERT_TRUE(author::readOplBank((folder_ / "sbi").string(), bank, error)) << error;
+    for (std::size_t program = 0; program < 3; ++program) {
+        EXPECT_EQ(bank.melodic[program].record, withoutPadding(recordFor(program))) << program;
+    }
+}
+
+TEST_F(OplBankFiles, BrokenBanksAreRefusedWithTheReason) {
+    struct Case {
+        std::string path;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {write("short.ibk", ibkBank(128).substr(0, 100)), "truncated IBK"},
+        {write("other.bin", "MThd, not a bank"), "is not a GENMIDI lump, an IBK bank or a folder of .sbi files"},
+        {(write("bad/one.sbi", "SBI\x1A too short"), (folder_ / "bad").string()), "is not an SBI instrument"},
+        {(fs::create_directories(folder_ / "empty"), (folder_ / "empty").string()), "holds no .sbi files"},
+        {(folder_ / "missing.ibk").string(), "missing.ibk"},
+    };
+    for (const Case& c : cases) {
+        author::OplBank bank;
+        std::string error;
+        EXPECT_FALSE(author::readOplBank(c.path, bank, error)) << c.path;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.path << ": " << error;
+    }
+}
+
+}  // namespace
