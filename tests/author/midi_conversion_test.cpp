@@ -19,7 +19,7 @@ using midi_test::midiFile;
 using midi_test::Track;
 
 std::vector<uint8_t> musicBlock(const std::vector<uint8_t>& cmf) {
-    const std::size_t offset = cmf[8] | cmf[9] << 8;
+    const auto offset = static_cast<std::size_t>(cmf[8] | cmf[9] << 8);
     return {cmf.begin() + static_cast<std::ptrdiff_t>(offset), cmf.end()};
 }
 
@@ -92,7 +92,7 @@ TEST(MidiConversion, ProgramsBecomeRecordsInOrderOfUse) {
     ASSERT_TRUE(author::convertMidiToCmf(midi, plainBank(), {}, conversion, error)) << error;
     const std::vector<uint8_t>& cmf = conversion.cmf;
     ASSERT_EQ(cmf[36], 2);
-    const std::size_t records = cmf[6] | cmf[7] << 8;
+    const auto records = static_cast<std::size_t>(cmf[6] | cmf[7] << 8);
     EXPECT_EQ(cmf[records], 9);       // record 0: program 9's first byte
     EXPECT_EQ(cmf[records + 16], 3);  // record 1: program 3's
     const std::vector<uint8_t> programs = [&] {

@@ -245,7 +245,7 @@ TEST_F(MidiPlayback, EachKeyOnLandsOnTimeWithItsInstrument) {
         ASSERT_EQ(converted.exitCode, 0) << converted.output;
         const std::vector<uint8_t> cmf = bytesOf(path("song.cmf"));
         ASSERT_GE(cmf.size(), 40u);
-        const unsigned rate = cmf[12] | cmf[13] << 8;
+        const auto rate = static_cast<unsigned>(cmf[12] | cmf[13] << 8);
         const double tickSeconds = (1193180 / rate) / 1193180.0;
 
         const auto built = testing_support::runCommand(kAuthor + " build --screen " + kScreen.string() + " --song " +
