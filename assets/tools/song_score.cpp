@@ -1,5 +1,7 @@
 #include "song_score.h"
 
+#include "cmf_bytes.h"
+
 #include <algorithm>
 #include <map>
 #include <span>
@@ -1313,23 +1315,6 @@ bool ScoreParser::checkVoices() {
   return true;
 }
 
-void appendVariableLength(std::vector<uint8_t>& bytes, uint32_t value) {
-  uint8_t groups[5];
-  size_t count = 0;
-  do {
-    groups[count++] = static_cast<uint8_t>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  while (count > 1) {
-    bytes.push_back(static_cast<uint8_t>(groups[--count] | 0x80));
-  }
-  bytes.push_back(groups[0]);
-}
-
-void putWord(std::vector<uint8_t>& bytes, size_t offset, size_t value) {
-  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
 
 uint8_t characteristicByte(const OperatorSettings& settings) {
   return static_cast<uint8_t>((settings.tremolo ? 0x80 : 0) | (settings.vibrato ? 0x40 : 0) |
@@ -1429,22 +1414,11 @@ std::vector<uint8_t> buildCmf(const Score& score) {
   });
 
   const size_t musicOffset = file.size();
-  uint32_t lastTick = 0;
-  uint8_t runningStatus = 0;
+  CmfMusicWriter music(file);
   for (const MusicEvent& event : events) {
-    appendVariableLength(file, event.tick - lastTick);
-    lastTick = event.tick;
-    if (event.status != runningStatus) {
-      file.push_back(event.status);
-      runningStatus = event.status;
-    }
-    file.push_back(event.data1);
-    if (event.data2) {
-      file.push_back(*event.data2);
-    }
+    music.event(event.tick, event.status, event.data1, event.data2);
   }
-  appendVariableLength(file, std::max(score.lengthTicks, lastTick) - lastTick);
-  file.insert(file.end(), {0xFF, 0x2F, 0x00});
+  music.endOfTrack(score.lengthTicks);
 
   static constexpr uint8_t kSignature[] = {'C', 'T', 'M', 'F'};
   std::ranges::copy(kSignature, file.begin());

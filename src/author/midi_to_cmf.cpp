@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "cmf_bytes.h"
 #include "core/block/block.h"
 
 namespace author {
@@ -83,22 +84,6 @@ uint64_t worstErrorUs(const MidiSong& song, uint16_t ticksPerSecond) {
     return worst;
 }
 
-void appendVariableLength(std::vector<uint8_t>& bytes, uint64_t value) {
-    uint8_t groups[10] = {};
-    int count = 0;
-    do {
-        groups[count++] = static_cast<uint8_t>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0 && count < 10);
-    for (int i = count - 1; i >= 0; --i) {
-        bytes.push_back(static_cast<uint8_t>(groups[i] | (i > 0 ? 0x80 : 0)));
-    }
-}
-
-void putWord(std::vector<uint8_t>& bytes, std::size_t at, uint64_t value) {
-    bytes[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
 
 struct CmfEvent {
     uint64_t tick = 0;
@@ -302,26 +287,14 @@ private:
             file.insert(file.end(), record.begin(), record.end());
         }
         const std::size_t musicOffset = file.size();
-        uint64_t lastTick = 0;
-        uint8_t runningStatus = 0;
+        assets::CmfMusicWriter music(file);
         for (const CmfEvent& event : events_) {
-            appendVariableLength(file, event.tick - lastTick);
-            lastTick = event.tick;
-            if (event.status != runningStatus) {
-                file.push_back(event.status);
-                runningStatus = event.status;
-            }
-            file.push_back(event.data1);
-            if (event.data2) {
-                file.push_back(*event.data2);
-            }
+            music.event(event.tick, event.status, event.data1, event.data2);
             if (file.size() > kMaxCmfBytesWhileWriting) {
                 break;  // far too big already; the size check below says so
             }
         }
-        const uint64_t endTick = std::max(lastTick, tickOf(song_.lengthUs, divisor_));
-        appendVariableLength(file, endTick - lastTick);
-        file.insert(file.end(), {0xFF, 0x2F, 0x00});
+        music.endOfTrack(tickOf(song_.lengthUs, divisor_));
         if (file.size() > core::kMusicAreaSize) {
             const std::string size = file.size() > kMaxCmfBytesWhileWriting ? "over " + std::to_string(kMaxCmfBytesWhileWriting)
                                                                           : std::to_string(file.size());
@@ -332,17 +305,17 @@ private:
         }
         static constexpr uint8_t kSignature[] = {'C', 'T', 'M', 'F'};
         std::ranges::copy(kSignature, file.begin());
-        putWord(file, 4, 0x0101);
-        putWord(file, 6, instrumentOffset);
-        putWord(file, 8, musicOffset);
+        assets::putWord(file, 4, 0x0101);
+        assets::putWord(file, 6, instrumentOffset);
+        assets::putWord(file, 8, musicOffset);
         const uint64_t tempo = song_.firstTempoUsPerQuarter;
-        putWord(file, 10, std::clamp<uint64_t>((uint64_t{ticksPerSecond_} * tempo + kUsPerSecond / 2) / kUsPerSecond, 1, 0xFFFF));
-        putWord(file, 12, ticksPerSecond_);
+        assets::putWord(file, 10, std::clamp<uint64_t>((uint64_t{ticksPerSecond_} * tempo + kUsPerSecond / 2) / kUsPerSecond, 1, 0xFFFF));
+        assets::putWord(file, 12, ticksPerSecond_);
         for (std::size_t channel = 0; channel < kChannels; ++channel) {
             file[20 + channel] = channelUsed_[channel] ? 1 : 0;
         }
-        putWord(file, 36, recordBytes_.size());
-        putWord(file, 38, std::clamp<uint64_t>((60 * kUsPerSecond + tempo / 2) / tempo, 1, 0xFFFF));
+        assets::putWord(file, 36, recordBytes_.size());
+        assets::putWord(file, 38, std::clamp<uint64_t>((60 * kUsPerSecond + tempo / 2) / tempo, 1, 0xFFFF));
         conversion_.ticksPerSecond = ticksPerSecond_;
         conversion_.instrumentCount = recordBytes_.size();
         return true;
