@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "app/player_program.h"
-#include "frontend/headless/headless_run.h"
+#include "frontend/common/presentation_run.h"
 #include "pc/fmdriver/opl_chip.h"
 #include "pc/machine.h"
 
 namespace {
 
-frontend::HeadlessRunOptions options(bool withAudio, pc::fmdriver::OplCore core) {
-    frontend::HeadlessRunOptions run;
+frontend::PresentationOptions options(bool withAudio, pc::fmdriver::OplCore core) {
+    frontend::PresentationOptions run;
     std::string error;
     frontend::parseKeyScript("enter@wait+5", run.keys, error);
     run.machine.oplCore = core;
@@ -29,10 +29,10 @@ frontend::HeadlessRunOptions options(bool withAudio, pc::fmdriver::OplCore core)
 }
 
 void wholeRun(benchmark::State& state, bool withAudio, pc::fmdriver::OplCore core) {
-    const frontend::HeadlessRunOptions run = options(withAudio, core);
+    const frontend::PresentationOptions run = options(withAudio, core);
     double emulatedSeconds = 0;
     for (auto _ : state) {
-        const frontend::HeadlessRunResult result = frontend::runHeadless(app::playerProgram(), run);
+        const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
         if (result.run.outcome != pc::RunOutcome::Exited) {
             state.SkipWithError(result.run.message.c_str());
             return;

@@ -23,22 +23,7 @@ std::string at(size_t line, size_t column) {
 
 std::string encodeUtf8(char32_t character) {
   std::string text;
-  const auto value = static_cast<uint32_t>(character);
-  if (value < 0x80) {
-    text += static_cast<char>(value);
-  } else if (value < 0x800) {
-    text += static_cast<char>(0xC0 | (value >> 6));
-    text += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    text += static_cast<char>(0xE0 | (value >> 12));
-    text += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (value >> 18));
-    text += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (value & 0x3F));
-  }
+  common::appendUtf8(text, character);
   return text;
 }
 

@@ -8,12 +8,24 @@ namespace app {
 const char* usageText() {
     return R"(usage: textshow [options]
 
-Plays the presentation built into this program on an emulated PC with VGA.
+Plays the presentation built into this program on an emulated PC with VGA:
+in a window with sound when there is a display, else in the terminal.
+Press Enter at the prompt; Escape (or closing the window) stops at once.
 
 Options:
-  --display none        run headless: no window and no sound; the emulated
-                        clock runs as fast as the host allows and every run
-                        with the same inputs gives the same frames and trace
+  --display window|terminal|none
+                        window: an SDL window with sound (F11 or Alt+Enter
+                        for fullscreen); terminal: the screen in this
+                        terminal, with sound; none: headless, no window and
+                        no sound, the emulated clock as fast as the host
+                        allows, every run with the same inputs the same
+  --scale N             the window is N x 320 by N x 240 (default 3)
+  --integer-scale       sharp pixels: the 720x400 frame scaled by whole
+                        numbers, square pixels, no smoothing
+  --fullscreen          start the window fullscreen
+  --mute                no sound in a window or terminal run
+  --stats               after a window or terminal run, report how well
+                        frames kept time and how the sound queue fared
   --block FILE          play a 38,101-byte presentation block from FILE in
                         place of the built-in one
   --keys SCRIPT         key presses, comma-separated KEY@TIME: TIME in
@@ -31,7 +43,7 @@ Options:
   --trace FILE          write every port access, software interrupt, frame
                         and the exit as JSON Lines (see the README)
   --wav FILE            write the music as 16-bit stereo PCM at 49,716 Hz,
-                        in step with the frames (headless)
+                        in step with the frames (in any display)
   --vgm FILE            write every OPL register write of the run as a
                         VGM 1.51 log (YM3812), which VGM players play
   --opl nuked|woody|mame
@@ -44,8 +56,11 @@ Options:
   --help                show this text
 
 Exit status: the presentation's own (0), 2 for a bad command line or block
-file, 3 when the key script ran out and the presentation waited 10 emulated
-minutes, 4 when an output could not be written, 5 for a machine fault.
+file or no display to play on, 3 when (headless) the key script ran out and
+the presentation waited 10 emulated minutes, 4 when an output (or the
+terminal) could not be written, 5 for a machine fault, 6 when stopped with
+Escape or by closing the window, 128 + N when stopped by signal N (130 for
+Ctrl+C in the terminal).
 )";
 }
 
@@ -116,6 +131,23 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
                 return false;
             }
             options.musicDriverInterrupt = static_cast<int>(number);
+        } else if (argument == "--scale") {
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const long scale = std::strtol(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end != '\0' || scale < 1 || scale > 16) {
+                error = "--scale takes a whole number from 1 to 16, not \"" + text + "\"";
+                return false;
+            }
+            options.windowScale = static_cast<int>(scale);
+        } else if (argument == "--integer-scale") {
+            options.integerScale = true;
+        } else if (argument == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (argument == "--mute") {
+            options.mute = true;
+        } else if (argument == "--stats") {
+            options.stats = true;
         } else if (argument == "--no-music-driver") {
             options.musicDriverInterrupt = -1;
         } else {

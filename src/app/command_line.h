@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/common/exit_codes.h"
 #include "frontend/headless/frame_capture.h"
 #include "frontend/headless/key_script.h"
 #include "pc/fmdriver/opl_chip.h"
@@ -25,15 +26,19 @@ struct Options {
     std::string vgmPath;
     int musicDriverInterrupt = 0x80;  // -1: no driver
     pc::fmdriver::OplCore oplCore = pc::fmdriver::OplCore::Nuked;
+    int windowScale = 3;
+    bool integerScale = false;
+    bool fullscreen = false;
+    bool mute = false;
+    bool stats = false;
     bool help = false;
 };
 
-// Exit codes of textshow itself; a run that ends normally exits with the
-// presentation's own code (0).
-constexpr int kExitUsage = 2;         // bad command line or unusable input file
-constexpr int kExitKeyWait = 3;       // the key script ran out while the presentation waited
-constexpr int kExitOutputFailed = 4;  // a screenshot, frame or trace could not be written
-constexpr int kExitMachineFault = 5;  // the program did something the machine cannot go on from
+using frontend::kExitKeyWait;
+using frontend::kExitMachineFault;
+using frontend::kExitOutputFailed;
+using frontend::kExitStopped;
+using frontend::kExitUsage;
 
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
 const char* usageText();

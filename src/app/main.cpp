@@ -1,6 +1,8 @@
 // textshow: plays the presentation built into this executable on the
 // emulated PC, through the front end the command line chooses.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,9 +11,12 @@
 #include "app/command_line.h"
 #include "app/player_program.h"
 #include "core/block/block.h"
-#include "frontend/headless/headless_run.h"
+#include "frontend/common/presentation_run.h"
+#include "frontend/live/live_run.h"
 
 namespace {
+
+const auto processStart = std::chrono::steady_clock::now();
 
 // Puts a block file in place of the built-in block, in the program's image,
 // as a loader would load another copy of the program.
@@ -35,6 +40,52 @@ bool loadBlockFile(const std::string& path, std::string& error) {
     return true;
 }
 
+float percentile(std::vector<float> values, double fraction) {
+    if (values.empty()) {
+        return 0.0f;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+void reportStats(const frontend::LiveOutcome& outcome) {
+    const frontend::PresentationStats& stats = outcome.presentation;
+    std::vector<float> distances;
+    for (const float offset : stats.offsetsMs) {
+        distances.push_back(offset < 0 ? -offset : offset);
+    }
+    std::fprintf(stderr, "textshow: display: %s\n", outcome.displayName.c_str());
+    if (stats.firstPresent) {
+        std::fprintf(stderr, "textshow: first frame shown %.1f ms after start\n",
+                     std::chrono::duration<double, std::milli>(*stats.firstPresent - processStart).count());
+    }
+    std::fprintf(stderr,
+                 "textshow: %llu frames shown; handed to the display off the 70.087 Hz grid by: median %.3f ms, "
+                 "99th percentile %.3f ms, most %.3f ms; showing took: median %.3f ms, 99th percentile %.3f ms; "
+                 "clock re-anchored %llu times\n",
+                 static_cast<unsigned long long>(stats.framesPresented), percentile(distances, 0.5),
+                 percentile(distances, 0.99), percentile(distances, 1.0), percentile(stats.presentMs, 0.5),
+                 percentile(stats.presentMs, 0.99), static_cast<unsigned long long>(stats.clockResets));
+    for (const float latency : stats.keyToFrameMs) {
+        std::fprintf(stderr, "textshow: key to the first frame begun after it shown: %.2f ms\n", latency);
+    }
+    if (outcome.audio) {
+        std::fprintf(stderr, "textshow: sound: %llu frames queued, %llu dropped, %llu underruns\n",
+                     static_cast<unsigned long long>(outcome.audio->framesQueued),
+                     static_cast<unsigned long long>(outcome.audio->framesDropped),
+                     static_cast<unsigned long long>(outcome.audio->underruns));
+    }
+}
+
+frontend::LiveDisplayKind liveDisplayOf(app::Display display) {
+    switch (display) {
+    case app::Display::Window: return frontend::LiveDisplayKind::Window;
+    case app::Display::Terminal: return frontend::LiveDisplayKind::Terminal;
+    default: return frontend::LiveDisplayKind::Automatic;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,19 +99,12 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
-    if (options.display != app::Display::None) {
-        std::fputs("textshow: this build has no window or terminal display yet; run it headless with "
-                   "--display none (for example: textshow --display none --keys enter@wait+5 "
-                   "--screenshot shot.png@3)\n",
-                   stderr);
-        return app::kExitUsage;
-    }
     if (!options.blockPath.empty() && !loadBlockFile(options.blockPath, error)) {
         std::fprintf(stderr, "textshow: %s\n", error.c_str());
         return app::kExitUsage;
     }
 
-    frontend::HeadlessRunOptions run;
+    frontend::PresentationOptions run;
     run.keys = options.keys.value_or(frontend::KeyScript{});
     run.screenshots = options.screenshots;
     run.framesFolder = options.framesFolder;
@@ -69,7 +113,31 @@ int main(int argc, char** argv) {
     run.vgmPath = options.vgmPath;
     run.machine.musicDriverInterrupt = options.musicDriverInterrupt;
     run.machine.oplCore = options.oplCore;
-    const frontend::HeadlessRunResult result = frontend::runHeadless(app::playerProgram(), run);
+
+    frontend::PresentationResult result;
+    if (options.display == app::Display::None) {
+        result = frontend::runPresentation(app::playerProgram(), run);
+    } else {
+        frontend::LiveOptions live;
+        live.display = liveDisplayOf(options.display);
+        live.window.scale = options.windowScale;
+        live.window.integerScale = options.integerScale;
+        live.window.fullscreen = options.fullscreen;
+        live.mute = options.mute;
+        const frontend::LiveOutcome outcome = frontend::runLive(app::playerProgram(), run, live);
+        if (!outcome.opened) {
+            std::fprintf(stderr, "textshow: %s\n", outcome.error.c_str());
+            return app::kExitUsage;
+        }
+        if (!outcome.soundNote.empty()) {
+            std::fprintf(stderr, "textshow: %s\n", outcome.soundNote.c_str());
+        }
+        if (options.stats) {
+            reportStats(outcome);
+        }
+        result = outcome.result;
+    }
+
     for (const std::string& path : result.written) {
         std::fprintf(stderr, "textshow: wrote %s\n", path.c_str());
     }
@@ -81,6 +149,9 @@ int main(int argc, char** argv) {
     }
     switch (result.run.outcome) {
     case pc::RunOutcome::Exited: break;
+    case pc::RunOutcome::Stopped:
+        std::fprintf(stderr, "textshow: %s\n", result.run.message.c_str());
+        return result.run.exitCode;
     case pc::RunOutcome::KeyWaitTimeout:
         std::fprintf(stderr, "textshow: %s\n", result.run.message.c_str());
         return app::kExitKeyWait;

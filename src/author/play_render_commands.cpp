@@ -11,7 +11,7 @@
 #include "author/executable_block.h"
 #include "author/presentation_inputs.h"
 #include "author/process.h"
-#include "frontend/headless/headless_run.h"
+#include "frontend/common/presentation_run.h"
 
 namespace author {
 
@@ -174,7 +174,7 @@ int runRender(const std::vector<std::string>& arguments) {
         reportError(work.error());
         return kExitOutput;
     }
-    frontend::HeadlessRunOptions run;
+    frontend::PresentationOptions run;
     if (!frontend::parseKeyScript(keys, run.keys, error)) {
         reportError("--keys: " + error);
         return kExitUsage;
@@ -185,7 +185,7 @@ int runRender(const std::vector<std::string>& arguments) {
     Progress progress;
     run.observers.push_back(&progress);
     std::copy(block.begin(), block.end(), core::presentationBlock);
-    const frontend::HeadlessRunResult result = frontend::runHeadless(app::playerProgram(), run);
+    const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
     for (const std::string& message : result.errors) {
         reportError(message);
     }

@@ -37,21 +37,6 @@ bool startsWith(std::span<const uint8_t> bytes, std::string_view text) {
                       [](char expected, uint8_t byte) { return static_cast<uint8_t>(expected) == byte; });
 }
 
-void appendUtf8(std::string& text, char32_t character) {
-    const auto value = static_cast<uint32_t>(character);
-    if (value < 0x80) {
-        text += static_cast<char>(value);
-    } else if (value < 0x800) {
-        text += static_cast<char>(0xC0 | (value >> 6));
-        text += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        // Every character code page 437 shows lies in the first plane.
-        text += static_cast<char>(0xE0 | (value >> 12));
-        text += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (value & 0x3F));
-    }
-}
-
 // A padded text field: trailing spaces and NULs dropped, then each byte as
 // the character its glyph shows (a NUL inside the text as a space, since
 // U+0000 shows nothing and would end a C string).
@@ -62,7 +47,7 @@ std::string readText(std::span<const uint8_t> field) {
     }
     std::string text;
     for (const uint8_t byte : field.first(length)) {
-        appendUtf8(text, byte == 0 ? U' ' : common::cp437ToUnicode(byte));
+        common::appendUtf8(text, byte == 0 ? U' ' : common::cp437ToUnicode(byte));
     }
     return text;
 }

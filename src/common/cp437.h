@@ -64,6 +64,9 @@ constexpr char32_t cp437ToUnicode(uint8_t code) { return kCp437ToUnicode[code]; 
 // and U+00A0 gives 0xFF.
 std::optional<uint8_t> unicodeToCp437(char32_t character);
 
+// Appends a character as UTF-8 (1 to 4 bytes).
+void appendUtf8(std::string& text, char32_t character);
+
 // Decodes UTF-8 into `out`, replacing what it held. Returns false, with
 // `out` holding the characters before the fault, on malformed input: a stray
 // or missing continuation byte, an overlong form, a surrogate, or a value

@@ -107,14 +107,16 @@ void Machine::load(const ProgramImage& program) {
 
 RunResult Machine::run(const ProgramImage& program) {
     load(program);
+    programRunning_ = true;
     RunResult result = runRoutine(program.entry);
+    programRunning_ = false;
     if (result.outcome == RunOutcome::Returned) {
         result.outcome = RunOutcome::Fault;
         result.exitCode = 255;
         result.message = "the program returned without ending through DOS";
     }
     if (musicDriver_) {
-        musicDriver_->finish(nowNs_);
+        musicDriver_->renderAudioUpTo(nowNs_);
     }
     vga_.flushFrame();
     for (MachineObserver* observer : observers_) {
@@ -144,11 +146,19 @@ void Machine::endProgram(RunOutcome outcome, int exitCode, std::string message) 
 uint64_t Machine::nextTimerTickNs() const { return timeOfTimerTick(timerTicks_ + 1); }
 
 uint64_t Machine::keyWaitDeadlineNs() const {
-    if (!keyboard_.queueEmpty()) {
+    if (!keyboard_.queueEmpty() || config_.keyWaitLimitNs == kNever) {
         return kNever;  // a key is still to come
     }
     const uint64_t lastActivity = std::max({loadNs_, keyboard_.lastArrivalNs(), keyboard_.firstReadNs()});
     return lastActivity + config_.keyWaitLimitNs;
+}
+
+uint64_t Machine::nextEventNs() const {
+    uint64_t next = std::min({vga_.nextEventNs(), keyboard_.nextEventNs(), nextTimerTickNs(), keyWaitDeadlineNs()});
+    for (const EventSource* source : eventSources_) {
+        next = std::min(next, source->nextEventNs());
+    }
+    return next;
 }
 
 void Machine::advanceTo(uint64_t targetNs) {
@@ -156,11 +166,7 @@ void Machine::advanceTo(uint64_t targetNs) {
         return;
     }
     for (;;) {
-        uint64_t next =
-            std::min({vga_.nextEventNs(), keyboard_.nextEventNs(), nextTimerTickNs(), keyWaitDeadlineNs()});
-        for (const EventSource* source : eventSources_) {
-            next = std::min(next, source->nextEventNs());
-        }
+        const uint64_t next = nextEventNs();
         if (next > targetNs) {
             break;
         }
@@ -227,10 +233,13 @@ uint8_t Machine::readPort(uint16_t port) {
                 advanceTo(vga::nextRetraceEdge(nowNs_));
             }
         } else if ((port == 0x60 || port == 0x64) && keyboard_.lastArrivalNs() <= lastPollReadNs_) {
-            const uint64_t next = std::min(keyboard_.nextEventNs(), keyWaitDeadlineNs());
-            if (next != kNever) {
-                advanceTo(next);
+            // With no key known to come (a person types them), the next
+            // event of any kind is the next moment one can arrive.
+            uint64_t next = std::min(keyboard_.nextEventNs(), keyWaitDeadlineNs());
+            if (next == kNever) {
+                next = nextEventNs();
             }
+            advanceTo(next);
         }
     }
     uint8_t value = 0xFF;

@@ -48,6 +48,7 @@ enum class RunOutcome {
     Returned,        // a routine run on its own returned
     KeyWaitTimeout,  // the key script ran out while the program went on waiting
     Fault,           // the program did something the machine cannot go on from
+    Stopped,         // the person watching stopped the run (a live front end)
 };
 
 struct RunResult {
@@ -59,7 +60,8 @@ struct RunResult {
 
 struct MachineConfig {
     CostTable costs;
-    // How long the machine waits, with no key left to come, before it gives up.
+    // How long the machine waits, with no key left to come, before it gives
+    // up; kNever when a person at the keyboard may still type one.
     uint64_t keyWaitLimitNs = 600'000'000'000;
     // Shown at the DOS prompt on the power-on screen.
     std::string commandLine = "textshow";
@@ -121,6 +123,8 @@ public:
     fmdriver::ResidentDriver* musicDriver() { return musicDriver_.get(); }
 
     uint64_t nowNs() const { return nowNs_; }
+    // Whether run() is inside the program (so endProgram can end it).
+    bool programRunning() const { return programRunning_; }
     const MachineConfig& config() const { return config_; }
     Memory& memory() { return memory_; }
     vga::Vga& vga() { return vga_; }
@@ -158,6 +162,7 @@ private:
     void processEventsAt(uint64_t nowNs);
     uint64_t keyWaitDeadlineNs() const;
     uint64_t nextTimerTickNs() const;
+    uint64_t nextEventNs() const;
     void deliverKeyboardInterrupt();
     void notCalledFromPoll() { pollStreak_ = 0; }
     uint32_t textAddress(uint32_t offset) const { return kTextMemoryStart + (offset % kTextMemoryBytes); }
@@ -185,6 +190,7 @@ private:
     uint64_t lastPollReadNs_ = 0;
     int pollStreak_ = 0;
     bool poweringOn_ = false;
+    bool programRunning_ = false;
 };
 
 // Thrown through the program's routines to end them; caught by runRoutine.

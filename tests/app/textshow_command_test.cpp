@@ -49,10 +49,31 @@ TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
         {"--display sideways", "unknown display"},
         {"--frobnicate", "unknown option"},
         {"--display none --trace", "needs a value"},
-        {"", "--display none"},
+        {"--scale 0", "--scale takes a whole number"},
     };
     for (const Case& c : cases) {
         const CommandResult result = runTextshow(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.arguments << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    }
+}
+
+// Without a display server and with no terminal on standard input and
+// output, there is nothing to play on: each choice says so, and how to run.
+TEST_F(TextshowCommand, WithNowhereToPlayItSaysWhatToDo) {
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "--display none"},
+        {"--display window", "cannot open a window"},
+        {"--display terminal", "needs standard input and output to be a terminal"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = testing_support::runCommand(
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + std::string(TEXTSHOW_EXECUTABLE) + " " +
+            c.arguments + " </dev/null");
         EXPECT_EQ(result.exitCode, 2) << c.arguments << "\n" << result.output;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
     }

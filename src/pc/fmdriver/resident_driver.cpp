@@ -115,7 +115,7 @@ void ResidentDriver::alignTimerToNow() {
     nextTickIndex_ = static_cast<uint64_t>(elapsed / (effectivePeriod(clockPeriod_) * 1'000'000'000u)) + 1;
 }
 
-void ResidentDriver::finish(uint64_t nowNs) {
+void ResidentDriver::renderAudioUpTo(uint64_t nowNs) {
     if (chip_) {
         chip_->renderUpTo(nowNs);
     }

@@ -43,8 +43,10 @@ public:
 
     uint64_t nextEventNs() const override;
     void processEventsAt(uint64_t nowNs) override;
-    // Renders the audio up to the end of the run.
-    void finish(uint64_t nowNs);
+    // Renders the chip's audio up to a time (it is otherwise made only as
+    // registers are written): at the end of a run, and steadily for a
+    // listener in real time.
+    void renderAudioUpTo(uint64_t nowNs);
 
     bool playing() const { return sequencer_.playing(); }
 

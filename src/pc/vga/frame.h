@@ -16,9 +16,19 @@ constexpr uint32_t packRgba(uint8_t red, uint8_t green, uint8_t blue) {
 // A 6-bit DAC component as 8 bits.
 constexpr uint8_t expandSixBits(uint8_t value) { return static_cast<uint8_t>((value * 255 + 31) / 63); }
 
+// What one scan line of a text frame showed: the character address of its
+// text row and the scan line within the cells (so a display made of whole
+// cells can show the row each line came from), or that it showed no text.
+struct LineSource {
+    uint32_t rowAddress = 0;
+    uint8_t rowScan = 0;
+    bool text = false;
+};
+
 // One emulated frame as the monitor shows it.
 struct Frame {
     const uint32_t* pixels = nullptr;  // kFrameWidth * kFrameHeight, row-major
+    const LineSource* lines = nullptr;  // kFrameHeight
     uint64_t number = 0;               // frames since power-on
     uint64_t startNs = 0;              // emulated time of its first displayed line
     uint64_t readyNs = 0;              // emulated time it was complete

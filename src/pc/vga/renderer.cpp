@@ -1,5 +1,7 @@
 #include "pc/vga/renderer.h"
 
+#include "pc/vga/text_colours.h"
+
 namespace pc::vga {
 
 namespace {
@@ -25,25 +27,7 @@ constexpr uint32_t kTextCells = 0x4000;  // 32 KiB of character/attribute pairs
 // Where character generator block n lies in plane 2.
 constexpr uint32_t fontBlockOffset(uint8_t block) { return (block & 3u) * 0x4000u + (block >> 2) * 0x2000u; }
 
-uint32_t dacColour(const DisplayState& state, uint8_t dacIndex) {
-    const DacEntry& entry = state.dac->entry(static_cast<uint8_t>(dacIndex & state.dac->pixelMask()));
-    return packRgba(expandSixBits(entry.red), expandSixBits(entry.green), expandSixBits(entry.blue));
-}
-
-// Attribute colour (0-15) to DAC index, through the palette registers and
-// the colour select register.
-uint8_t attributeToDacIndex(const AttributeRegisters& attribute, uint8_t colour) {
-    const uint8_t enabled = static_cast<uint8_t>(colour & attribute[attribute::kColorPlaneEnable] & 0x0F);
-    const uint8_t palette = static_cast<uint8_t>(attribute[enabled] & 0x3F);
-    const uint8_t select = attribute[attribute::kColorSelect];
-    uint8_t index = static_cast<uint8_t>((select & 0x0C) << 4);
-    if ((attribute[attribute::kModeControl] & attribute::kPaletteBits54Select) != 0) {
-        index = static_cast<uint8_t>(index | ((select & 0x03) << 4) | (palette & 0x0F));
-    } else {
-        index = static_cast<uint8_t>(index | palette);
-    }
-    return index;
-}
+uint32_t dacColour(const DisplayState& state, uint8_t dacIndex) { return dacColour(*state.dac, dacIndex); }
 
 }  // namespace
 
@@ -71,6 +55,8 @@ void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
     const CrtcRegisters& registers = *state.crtc;
     const int displayEnd = registers[crtc::kVerticalDisplayEnd] | (((registers[crtc::kOverflow] >> 1) & 1) << 8) |
                            (((registers[crtc::kOverflow] >> 6) & 1) << 9);
+    const bool showsText = state.attributePaletteEnabled && y <= displayEnd && !graphics;
+    lines_[static_cast<std::size_t>(y)] = LineSource{rowAddress_, rowScan_, showsText};
     if (draw) {
         if (!state.attributePaletteEnabled || y > displayEnd) {
             const uint32_t overscan = dacColour(state, (*state.attribute)[0x11]);

@@ -53,6 +53,7 @@ public:
     void renderLine(const DisplayState& state, int y, bool draw);
 
     const uint32_t* pixels() const { return pixels_.data(); }
+    const LineSource* lineSources() const { return lines_.data(); }
     // Whether the lines drawn so far used the blink or cursor phase.
     bool usedBlink() const { return usedBlink_; }
     bool usedCursor() const { return usedCursor_; }
@@ -71,6 +72,7 @@ private:
     void resolveColours(const DisplayState& state);
 
     std::vector<uint32_t> pixels_;
+    std::array<LineSource, kFrameHeight> lines_{};
     std::array<uint32_t, 16> textColours_{};
     uint64_t frameNumber_ = 0;
     uint32_t rowAddress_ = 0;  // character address of the current row

@@ -170,6 +170,7 @@ void Vga::emitFrame() {
     const bool reused = reusingPreviousFrame_ && frameUniform_;
     Frame frame;
     frame.pixels = renderer_.pixels();
+    frame.lines = renderer_.lineSources();
     frame.number = frameInProgress_;
     frame.startNs = timeOfLine(frameInProgress_, 0);
     frame.readyNs = clockNs_;

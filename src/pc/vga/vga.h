@@ -50,6 +50,8 @@ public:
     uint8_t crtcRegister(uint8_t index) const { return crtc_[index]; }
     void setCrtcRegister(uint8_t index, uint8_t value);
     uint8_t attributeRegister(uint8_t index) const { return attribute_[index]; }
+    const AttributeRegisters& attributeRegisters() const { return attribute_; }
+    const CrtcRegisters& crtcRegisters() const { return crtc_; }
     uint8_t sequencerRegister(uint8_t index) const { return sequencer_[index]; }
     uint8_t graphicsRegister(uint8_t index) const { return graphics_[index]; }
     uint8_t miscOutput() const { return miscOutput_; }

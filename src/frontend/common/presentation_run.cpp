@@ -1,4 +1,4 @@
-#include "frontend/headless/headless_run.h"
+#include "frontend/common/presentation_run.h"
 
 #include "frontend/headless/audio_outputs.h"
 #include "frontend/headless/trace_writer.h"
@@ -17,10 +17,10 @@ void scheduleKeys(pc::Keyboard& keyboard, const KeyScript& keys) {
     }
 }
 
-HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRunOptions& options) {
-    HeadlessRunResult result;
+PresentationResult runPresentation(const pc::ProgramImage& program, const PresentationOptions& options) {
+    PresentationResult result;
     pc::MachineConfig config = options.machine;
-    config.synthesizeAudio = !options.wavPath.empty();
+    config.synthesizeAudio = config.synthesizeAudio || !options.wavPath.empty();
     pc::Machine machine(config);
     scheduleKeys(machine.keyboard(), options.keys);
 
@@ -54,6 +54,9 @@ HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRun
 
     for (pc::MachineObserver* observer : options.observers) {
         machine.addObserver(observer);
+    }
+    if (options.prepareMachine) {
+        options.prepareMachine(machine);
     }
     result.run = machine.run(program);
     result.ran = true;

@@ -1,4 +1,4 @@
-#include "frontend/headless/headless_run.h"
+#include "frontend/common/presentation_run.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ frontend::KeyScript keys(const char* text) {
 }
 
 TEST(HeadlessRun, AWaitWithNoKeyToComeEndsAfterTenEmulatedMinutes) {
-    const frontend::HeadlessRunResult result = frontend::runHeadless(pollingProgram(), {});
+    const frontend::PresentationResult result = frontend::runPresentation(pollingProgram(), {});
     ASSERT_TRUE(result.ran);
     EXPECT_EQ(result.run.outcome, pc::RunOutcome::KeyWaitTimeout);
     EXPECT_EQ(result.run.exitCode, 3);
@@ -46,9 +46,9 @@ TEST(HeadlessRun, KeyTimesCountFromStartOrFromTheFirstKeyboardRead) {
     };
     for (const Case c : {Case{"enter@2.5", 2'500'000'000}, Case{"enter@wait+1", 1'000'000'000},
                          Case{"space@0.5,enter@wait+3", 3'000'000'000}}) {
-        frontend::HeadlessRunOptions options;
+        frontend::PresentationOptions options;
         options.keys = keys(c.script);
-        const frontend::HeadlessRunResult result = frontend::runHeadless(pollingProgram(), options);
+        const frontend::PresentationResult result = frontend::runPresentation(pollingProgram(), options);
         EXPECT_EQ(result.run.outcome, pc::RunOutcome::Exited) << c.script;
         // The poll that sees the make code is the read at its arrival.
         EXPECT_GE(result.run.endNs, c.enterNs) << c.script;
@@ -57,9 +57,9 @@ TEST(HeadlessRun, KeyTimesCountFromStartOrFromTheFirstKeyboardRead) {
 }
 
 TEST(HeadlessRun, KeysAfterTheLastLeaveTheWaitToTheTimeLimit) {
-    frontend::HeadlessRunOptions options;
+    frontend::PresentationOptions options;
     options.keys = keys("space@1");
-    const frontend::HeadlessRunResult result = frontend::runHeadless(pollingProgram(), options);
+    const frontend::PresentationResult result = frontend::runPresentation(pollingProgram(), options);
     EXPECT_EQ(result.run.outcome, pc::RunOutcome::KeyWaitTimeout);
     // Counted from the last byte the keyboard sent (the release, 100 ms on).
     EXPECT_EQ(result.run.endNs, 601'100'000'000ull);

@@ -1,9 +1,12 @@
 #pragma once
 
-// The headless front end: runs a program on a fresh emulated PC on the
-// virtual clock (as fast as the host allows, the same result every time),
-// with a key script, and writes screenshots, frames and a trace.
+// One run of a program on a fresh emulated PC, with a key script and the
+// recordings asked for (screenshots, frames, a trace, WAV, VGM). Headless,
+// the virtual clock runs as fast as the host allows and every run with the
+// same inputs gives the same result; a live front end adds its observers,
+// which hold the clock to the wall clock.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,20 +16,24 @@
 
 namespace frontend {
 
-struct HeadlessRunOptions {
+struct PresentationOptions {
     KeyScript keys;
     std::vector<ScreenshotRequest> screenshots;
     std::string framesFolder;
     std::string tracePath;
     std::string wavPath;
     std::string vgmPath;
-    // Audio is synthesised only when a WAV is asked for.
+    // Audio is synthesised when a WAV is asked for or the machine's
+    // configuration asks for it (someone listens).
     pc::MachineConfig machine;
     // More observers of the run (a progress display, say).
     std::vector<pc::MachineObserver*> observers;
+    // Called with the machine before the program starts, to add observers
+    // that need the machine itself.
+    std::function<void(pc::Machine&)> prepareMachine;
 };
 
-struct HeadlessRunResult {
+struct PresentationResult {
     bool ran = false;  // false when an output could not be opened
     pc::RunResult run;
     std::vector<std::string> written;  // screenshot files
@@ -37,6 +44,6 @@ struct HeadlessRunResult {
 constexpr uint64_t kKeyHoldNs = 100'000'000;
 
 void scheduleKeys(pc::Keyboard& keyboard, const KeyScript& keys);
-HeadlessRunResult runHeadless(const pc::ProgramImage& program, const HeadlessRunOptions& options);
+PresentationResult runPresentation(const pc::ProgramImage& program, const PresentationOptions& options);
 
 }  // namespace frontend

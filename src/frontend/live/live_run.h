@@ -1,0 +1,46 @@
+#pragma once
+
+// A run for a person watching and listening: in a window, or in the
+// terminal, with the music through the host's sound device.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frontend/common/presentation_run.h"
+#include "frontend/live/live_session.h"
+#include "frontend/live/sdl_audio.h"
+#include "frontend/window/sdl_window.h"
+
+namespace frontend {
+
+enum class LiveDisplayKind {
+    Window,
+    Terminal,
+    // The window when a display can be opened, else the terminal when
+    // standard input and output are one.
+    Automatic,
+};
+
+struct LiveOptions {
+    LiveDisplayKind display = LiveDisplayKind::Automatic;
+    WindowOptions window;
+    bool mute = false;
+};
+
+struct LiveOutcome {
+    // False when no display could be opened (see error); nothing ran.
+    bool opened = false;
+    std::string error;
+    std::string displayName;  // "window (renderer)" or "terminal (colours)"
+    std::string soundNote;    // why there is no sound, when there is none
+    PresentationResult result;
+    PresentationStats presentation;
+    std::optional<AudioQueueStats> audio;
+};
+
+// Runs the program with the recordings of `presentation` as well; the
+// machine waits for the person's keys as long as it takes.
+LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions presentation, const LiveOptions& options);
+
+}  // namespace frontend

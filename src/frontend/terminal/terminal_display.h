@@ -1,0 +1,50 @@
+#pragma once
+
+// The terminal front end: the 80 x 25 screen drawn in the terminal the
+// program runs in (its alternate screen, centred), keys read from standard
+// input in raw mode. The terminal is put back as it was (its mode, the
+// cursor, the colours, the main screen) whenever the run ends: normally,
+// with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails.
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/live/live_display.h"
+#include "frontend/terminal/terminal_painter.h"
+
+namespace frontend {
+
+class TerminalDisplay : public LiveDisplay {
+public:
+    // Needs standard input and output to be a terminal of at least 80 x 25.
+    static std::unique_ptr<TerminalDisplay> open(std::string& error);
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+    void waitForInput(LiveClock::WallClock::time_point deadline) override;
+    void pollInput(LiveInputSink& sink) override;
+    void present(const pc::vga::Frame& frame, const pc::vga::Vga& vga) override;
+
+    TerminalColours colours() const { return colours_; }
+    // The signal that ended the run, or 0.
+    static int endingSignal();
+
+private:
+    TerminalDisplay(const termios& saved, TerminalColours colours);
+    bool fitsAndPlace(std::string& message);
+    void writeAll(const std::string& text);
+    void restore();
+
+    termios saved_;
+    TerminalColours colours_;
+    TerminalPainter painter_;
+    TextScreen screen_{};
+    bool tooSmall_ = false;
+    bool writeFailed_ = false;
+    bool restored_ = false;
+};
+
+}  // namespace frontend

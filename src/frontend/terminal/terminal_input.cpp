@@ -1,0 +1,88 @@
+#include "frontend/terminal/terminal_input.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "frontend/headless/key_script.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kCtrlC = '\x03';
+
+void stroke(LiveInputSink& sink, std::string_view name) {
+    std::vector<uint8_t> makeCodes;
+    std::vector<uint8_t> breakCodes;
+    if (scanCodesForKey(name, makeCodes, breakCodes)) {
+        sink.keyStroke(makeCodes, breakCodes);
+    }
+}
+
+// The key an escape sequence's final byte names: CSI A-D and SS3 A-D are
+// the cursor keys, SS3 M the keypad's Enter in application mode.
+std::string_view keyOfSequence(char introducer, char finalByte) {
+    switch (finalByte) {
+    case 'A': return "up";
+    case 'B': return "down";
+    case 'C': return "right";
+    case 'D': return "left";
+    case 'M': return introducer == 'O' ? "kpenter" : "";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+void parseTerminalInput(std::string_view bytes, LiveInputSink& sink) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char byte = bytes[i++];
+        if (byte == kCtrlC) {
+            sink.stop(exitCodeForSignal(SIGINT), "stopped with Ctrl+C");
+            return;
+        }
+        if (byte == kEscape) {
+            if (i == bytes.size()) {
+                sink.stop(kExitStopped, "stopped with Escape");
+                return;
+            }
+            const char introducer = bytes[i];
+            if (introducer != '[' && introducer != 'O') {
+                ++i;  // Alt with a key
+                continue;
+            }
+            // Parameters and intermediates up to the final byte (0x40-0x7E).
+            std::size_t end = i + 1;
+            while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) {
+                ++end;
+            }
+            if (end == bytes.size()) {
+                return;  // cut off: nothing to act on
+            }
+            const std::string_view key = keyOfSequence(introducer, bytes[end]);
+            if (!key.empty()) {
+                stroke(sink, key);
+            }
+            i = end + 1;
+            continue;
+        }
+        if (byte == '\r' || byte == '\n') {
+            stroke(sink, "enter");
+        } else if (byte == ' ') {
+            stroke(sink, "space");
+        } else if (byte == '\t') {
+            stroke(sink, "tab");
+        } else if (byte == '\x7f' || byte == '\b') {
+            stroke(sink, "backspace");
+        } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
+            stroke(sink, std::string(1, byte));
+        } else if (byte >= 'A' && byte <= 'Z') {
+            stroke(sink, std::string(1, static_cast<char>(byte - 'A' + 'a')));
+        }
+    }
+}
+
+}  // namespace frontend

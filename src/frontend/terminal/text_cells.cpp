@@ -1,0 +1,74 @@
+#include "frontend/terminal/text_cells.h"
+
+#include "common/cp437.h"
+#include "pc/vga/renderer.h"
+#include "pc/vga/text_colours.h"
+
+namespace frontend {
+
+namespace {
+
+using namespace pc::vga;
+
+constexpr int kCellHeight = kFrameHeight / kTextRows;  // 16 scan lines
+constexpr int kCellWidth = kFrameWidth / kTextColumns;  // 9 dots
+constexpr uint32_t kTextCells = 0x4000;
+
+// How the cursor looks in a whole cell: a block when it covers the cell's
+// middle scan line, else a line along the cell's foot.
+constexpr char32_t kCursorBlock = U'\u2588';
+constexpr char32_t kCursorLine = U'\u2581';
+
+}  // namespace
+
+void textCellsOf(const Frame& frame, const Vga& vga, TextScreen& screen) {
+    const AttributeRegisters& attribute = vga.attributeRegisters();
+    const CrtcRegisters& crtcRegisters = vga.crtcRegisters();
+    std::array<uint32_t, 16> colours{};
+    for (uint8_t colour = 0; colour < 16; ++colour) {
+        colours[colour] = dacColour(vga.dac(), attributeToDacIndex(attribute, colour));
+    }
+    const bool blinkEnabled = (attribute[attribute::kModeControl] & attribute::kBlinkEnable) != 0;
+    const bool blinkOn = blinkPhaseOn(frame.number);
+    const uint8_t cursorStart = crtcRegisters[crtc::kCursorStart];
+    const uint8_t cursorEnd = static_cast<uint8_t>(crtcRegisters[crtc::kCursorEnd] & 0x1F);
+    const bool cursorShown = (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= cursorEnd &&
+                             cursorPhaseOn(frame.number);
+    const auto cursorLocation = static_cast<uint16_t>((crtcRegisters[crtc::kCursorLocationHigh] << 8) |
+                                                      crtcRegisters[crtc::kCursorLocationLow]);
+    const uint8_t* text = vga.textMemory();
+
+    for (int row = 0; row < kTextRows; ++row) {
+        const int y = row * kCellHeight + kCellHeight / 2;
+        const LineSource& line = frame.lines[y];
+        for (int column = 0; column < kTextColumns; ++column) {
+            TextCell& cell = screen[static_cast<std::size_t>(row * kTextColumns + column)];
+            if (!line.text) {
+                // The border or a graphics mode: the colour at the cell's middle.
+                cell.character = U' ';
+                cell.background = frame.pixels[y * kFrameWidth + column * kCellWidth + kCellWidth / 2];
+                cell.foreground = cell.background;
+                continue;
+            }
+            const auto counter = static_cast<uint16_t>(line.rowAddress + static_cast<uint32_t>(column));
+            const uint32_t offset = (counter % kTextCells) * 2;
+            const uint8_t code = text[offset];
+            const uint8_t attributeByte = text[offset + 1];
+            const uint32_t foreground = colours[attributeByte & 0x0F];
+            cell.background = colours[blinkEnabled ? (attributeByte >> 4) & 0x07 : attributeByte >> 4];
+            cell.foreground = foreground;
+            const char32_t character = common::cp437ToUnicode(code);
+            cell.character = character == U'\0' || character == U'\u00A0' ? U' ' : character;
+            if (blinkEnabled && (attributeByte & 0x80) != 0 && !blinkOn) {
+                cell.foreground = cell.background;
+            }
+            if (cursorShown && counter == cursorLocation) {
+                const bool coversMiddle = line.rowScan >= (cursorStart & 0x1F) && line.rowScan <= cursorEnd;
+                cell.character = coversMiddle ? kCursorBlock : kCursorLine;
+                cell.foreground = foreground;
+            }
+        }
+    }
+}
+
+}  // namespace frontend

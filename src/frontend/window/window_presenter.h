@@ -1,0 +1,44 @@
+#pragma once
+
+// How the window puts frames on the screen. With a graphics processor, SDL's
+// accelerated renderer scales each frame there. Without one (a software
+// OpenGL, a virtual or remote display), frames are scaled on the CPU into
+// the window's own surface, and only the rows that changed are drawn and
+// sent to the display.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace frontend {
+
+enum class PresenterKind { Automatic, Gpu, Software };
+
+class WindowPresenter {
+public:
+    virtual ~WindowPresenter() = default;
+    // Shows a 720 x 400 frame; `full` when all of the window must be drawn
+    // again (it was resized or uncovered).
+    virtual void show(const uint32_t* pixels, bool full) = 0;
+    virtual std::string name() const = 0;
+    // The drawable area as last shown, as RGBA words (with keepPicture).
+    const std::vector<uint32_t>& picture() const { return picture_; }
+    int pictureWidth() const { return pictureWidth_; }
+    int pictureHeight() const { return pictureHeight_; }
+
+protected:
+    std::vector<uint32_t> picture_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+};
+
+// The presenter for a window: `kind` Automatic takes the accelerated one
+// unless the host has no graphics device, SDL has only a software renderer
+// or its OpenGL is itself a software rasteriser. Null, with the reason, when neither can be made.
+std::unique_ptr<WindowPresenter> makeWindowPresenter(SDL_Window* window, PresenterKind kind, bool integerScale,
+                                                     bool keepPicture, std::string& error);
+
+}  // namespace frontend

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/terminal/terminal_input.h"
+#include "frontend/terminal/terminal_painter.h"
+#include "frontend/window/sdl_keys.h"
+#include "pc/vga/frame.h"
+
+namespace {
+
+using frontend::TerminalColours;
+using frontend::TerminalPainter;
+using frontend::TextScreen;
+using pc::vga::packRgba;
+
+// Writes down what the input parser hands on.
+class RecordingSink : public frontend::LiveInputSink {
+public:
+    void keyBytes(std::span<const uint8_t> bytes) override { events.push_back("bytes " + hex(bytes)); }
+    void keyStroke(std::span<const uint8_t> makeCodes, std::span<const uint8_t> breakCodes) override {
+        events.push_back("stroke " + hex(makeCodes) + "/" + hex(breakCodes));
+    }
+    void stop(int exitCode, std::string reason) override {
+        events.push_back("stop " + std::to_string(exitCode) + " " + reason);
+    }
+    std::vector<std::string> events;
+
+private:
+    static std::string hex(std::span<const uint8_t> bytes) {
+        std::string text;
+        char buffer[4];
+        for (const uint8_t byte : bytes) {
+            std::snprintf(buffer, sizeof buffer, "%02X", byte);
+            text += (text.empty() ? "" : " ") + std::string(buffer);
+        }
+        return text;
+    }
+};
+
+TEST(TerminalInput, BytesBecomeKeyStrokesOrAStop) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"\r", {"stroke 1C/9C"}},
+        {"\n", {"stroke 1C/9C"}},
+        {"aZ5 ", {"stroke 1E/9E", "stroke 2C/AC", "stroke 06/86", "stroke 39/B9"}},
+        {"\x7f\t", {"stroke 0E/8E", "stroke 0F/8F"}},
+        {"\x1b[A\x1b[D", {"stroke E0 48/E0 C8", "stroke E0 4B/E0 CB"}},
+        {"\x1bOM", {"stroke E0 1C/E0 9C"}},  // keypad Enter, application mode
+        {"\x1b[1;5C", {"stroke E0 4D/E0 CD"}},  // Ctrl+Right: a cursor key still
+        {"\x1b[15~\r", {"stroke 1C/9C"}},       // F5: passed over
+        {"\x1b", {"stop 6 stopped with Escape"}},
+        {"a\x03" "b", {"stroke 1E/9E", "stop 130 stopped with Ctrl+C"}},
+        {"\x1bx", {}},  // Alt+x
+        {"\x1b[", {}},  // a sequence cut off
+        {"!~\x01", {}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        frontend::parseTerminalInput(c.bytes, sink);
+        EXPECT_EQ(sink.events, c.expected) << "input of " << c.bytes.size() << " bytes";
+    }
+}
+
+TEST(SdlKeys, HostKeysGiveTheirSetOneCodes) {
+    using Codes = std::vector<uint8_t>;
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_RETURN, false), (Codes{0x1C}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_RETURN, true), (Codes{0x9C}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_KP_ENTER, false), (Codes{0xE0, 0x1C}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_KP_ENTER, true), (Codes{0xE0, 0x9C}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_A, false), (Codes{0x1E}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_Z, true), (Codes{0xAC}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_UP, false), (Codes{0xE0, 0x48}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_F10, false), (Codes{0x44}));
+    EXPECT_TRUE(frontend::setOneCodesOf(SDL_SCANCODE_APPLICATION, false).empty());
+}
+
+TEST(TerminalPainter, NearestPaletteColours) {
+    struct Case {
+        uint32_t colour;
+        uint8_t index;
+    };
+    const Case cases[] = {
+        {packRgba(0, 0, 0), 16},          {packRgba(255, 255, 255), 231}, {packRgba(128, 128, 128), 244},
+        {packRgba(0xAA, 0, 0), 124},      {packRgba(0x55, 0x55, 0xFF), 63}, {packRgba(8, 8, 8), 232},
+        {packRgba(0xAA, 0x55, 0x00), 130},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frontend::nearestPaletteColour(c.colour), c.index) << std::hex << c.colour;
+    }
+}
+
+TEST(TerminalPainter, WritesOnlyTheCellsThatChanged) {
+    TextScreen screen{};
+    for (frontend::TextCell& cell : screen) {
+        cell = {U' ', packRgba(0xAA, 0xAA, 0xAA), packRgba(0, 0, 0)};
+    }
+    TerminalPainter painter(TerminalColours::TrueColour, 2, 10);
+    const std::string first = painter.paint(screen);
+    EXPECT_NE(first.find("\x1b[3;11H"), std::string::npos);  // the origin, 1-based
+    EXPECT_NE(first.find("\x1b[38;2;170;170;170;48;2;0;0;0m"), std::string::npos);
+    EXPECT_EQ(painter.paint(screen), "");
+
+    screen[5 * 80 + 7] = {U'\u2592', packRgba(255, 85, 85), packRgba(0, 0, 170)};
+    EXPECT_EQ(painter.paint(screen), "\x1b[8;18H\x1b[38;2;255;85;85;48;2;0;0;170m\xE2\x96\x92");
+
+    painter.invalidate();
+    EXPECT_EQ(painter.paint(screen).size(), first.size() + std::string("\x1b[38;2;255;85;85;48;2;0;0;170m").size() +
+                                                std::string("\x1b[38;2;170;170;170;48;2;0;0;0m").size() + 2);
+
+    TerminalPainter palette(TerminalColours::Palette256, 0, 0);
+    EXPECT_NE(palette.paint(screen).find("\x1b[38;5;203;48;5;19m"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// textshow's live displays from the command line, under xvfb-run with SDL's
+// dummy sound driver.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "support/run_command.h"
+
+namespace {
+
+using testing_support::runCommand;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The sound queued in a window run is the headless run's sound, sample for
+// sample, for the same key script: the live clock only paces the machine.
+TEST(LiveCommand, TheSoundQueuedInAWindowRunIsTheHeadlessSound) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "textshow-live-sound";
+    std::filesystem::create_directories(folder);
+    const std::string textshow = TEXTSHOW_EXECUTABLE;
+    const auto live = runCommand("SDL_AUDIODRIVER=dummy " + textshow +
+                                 " --display window --keys enter@wait+0.5 --stats --wav " +
+                                 (folder / "live.wav").string());
+    ASSERT_EQ(live.exitCode, 0) << live.output;
+    const auto headless = runCommand(textshow + " --display none --keys enter@wait+0.5 --wav " +
+                                     (folder / "headless.wav").string());
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+
+    const std::string liveWav = readFile(folder / "live.wav");
+    const std::string headlessWav = readFile(folder / "headless.wav");
+    ASSERT_GT(headlessWav.size(), 44u);
+    EXPECT_TRUE(liveWav == headlessWav);
+
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(live.output, match, std::regex("sound: ([0-9]+) frames queued, 0 dropped")))
+        << live.output;
+    EXPECT_EQ(std::stoull(match[1]), (headlessWav.size() - 44) / 4);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(LiveCommand, NoDisplayOptionPlaysInTheWindow) {
+    const auto result = runCommand("SDL_AUDIODRIVER=dummy " + std::string(TEXTSHOW_EXECUTABLE) +
+                                   " --keys enter@wait+0.2 --mute --stats </dev/null");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("display: window"), std::string::npos) << result.output;
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The terminal front end in a real terminal: tmux, driven from outside with
+// send-keys and read with capture-pane, as a person's terminal would be.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/block/block.h"
+#include "support/run_command.h"
+
+namespace {
+
+using testing_support::runCommand;
+using namespace std::chrono_literals;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// One tmux server of the test's own, with one session running textshow in
+// a shell that writes down the exit code and the terminal's mode afterwards.
+class TmuxSession {
+public:
+    TmuxSession(const std::string& arguments, int columns, int rows)
+        : socket_("textshow-test-" + std::to_string(getpid())),
+          folder_(std::filesystem::temp_directory_path() / socket_) {
+        std::filesystem::create_directories(folder_);
+        const std::string script = "SDL_AUDIODRIVER=dummy " + std::string(TEXTSHOW_EXECUTABLE) + " " + arguments +
+                                   " 2>" + (folder_ / "stderr").string() + "; echo $? >" +
+                                   (folder_ / "rc").string() + "; stty -a >" + (folder_ / "stty").string() +
+                                   "; sleep 60";
+        runCommand(tmux("new-session -d -s show -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                        " -e LC_ALL=C.UTF-8 " + quoted(script)));
+    }
+    ~TmuxSession() {
+        runCommand(tmux("kill-server"));
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::vector<std::string> screen() const {
+        const std::string text = runCommand(tmux("capture-pane -p -t show")).output;
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
+    // Waits (a bounded time) until the pane shows what `shown` looks for.
+    template <typename Predicate>
+    bool waitFor(Predicate&& shown) const {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (shown()) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    bool waitForText(const std::string& text) const {
+        return waitFor([&] {
+            for (const std::string& line : screen()) {
+                if (line.find(text) != std::string::npos) return true;
+            }
+            return false;
+        });
+    }
+    // Waits until the program has ended; its exit code, or -1.
+    int waitForExit() const {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const std::string rc = readFile(folder_ / "rc");
+            if (!rc.empty()) return std::stoi(rc);
+            std::this_thread::sleep_for(100ms);
+        }
+        return -1;
+    }
+    void sendKeys(const std::string& keys) const { runCommand(tmux("send-keys -t show " + keys)); }
+    std::string paneFlags() const {
+        return runCommand(tmux("display -p -t show '#{cursor_flag} #{alternate_on}'")).output;
+    }
+    int programPid() const {
+        const std::string shell = runCommand(tmux("list-panes -t show -F '#{pane_pid}'")).output;
+        return std::stoi(runCommand("pgrep -P " + shell).output);
+    }
+    std::string terminalMode() const { return readFile(folder_ / "stty"); }
+    std::string errors() const { return readFile(folder_ / "stderr"); }
+
+private:
+    std::string tmux(const std::string& command) const { return "tmux -L " + socket_ + " " + command; }
+    static std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+    std::string socket_;
+    std::filesystem::path folder_;
+};
+
+// The row and column of `text` in the built-in screen image.
+std::pair<int, int> placeInScreenImage(const std::string& text) {
+    const std::string block = readFile(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    for (int row = 0; row < 25; ++row) {
+        std::string line;
+        for (int column = 0; column < 80; ++column) {
+            line += block[static_cast<std::size_t>((row * 80 + column) * 2)];
+        }
+        if (const std::size_t column = line.find(text); column != std::string::npos) {
+            return {row, static_cast<int>(column)};
+        }
+    }
+    return {-1, -1};
+}
+
+bool hasSetting(const std::string& mode, const std::string& setting) {
+    return std::regex_search(mode, std::regex("(^|\\s)" + setting + "(\\s|$)"));
+}
+
+void expectTerminalPutBack(const TmuxSession& session) {
+    const std::string mode = session.terminalMode();
+    for (const char* setting : {"icanon", "echo", "isig", "icrnl"}) {
+        EXPECT_TRUE(hasSetting(mode, setting)) << setting << " in\n" << mode;
+    }
+    EXPECT_EQ(session.paneFlags(), "1 0\n");  // cursor shown, main screen
+}
+
+// The column, in characters, at which `text` starts in a UTF-8 line.
+std::optional<std::size_t> characterColumnOf(const std::string& line, const std::string& text) {
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++characters;
+    }
+    return characters;
+}
+
+TEST(Terminal, ShowsTheScreenImageInPlaceAndCtrlCPutsTheTerminalBack) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    TmuxSession session("--display terminal", 100, 30);
+    // Once revealed, the image stays: centred, 10 columns and 2 rows in.
+    const auto inPlace = [&, row = row, column = column] {
+        const std::vector<std::string> screen = session.screen();
+        const auto line = static_cast<std::size_t>(row + 2);
+        return line < screen.size() &&
+               characterColumnOf(screen[line], title) == static_cast<std::size_t>(column + 10);
+    };
+    ASSERT_TRUE(session.waitFor(inPlace)) << session.errors();
+    session.sendKeys("C-c");
+    EXPECT_EQ(session.waitForExit(), 130) << session.errors();
+    expectTerminalPutBack(session);
+}
+
+TEST(Terminal, EnterRunsThePresentationToItsEnd) {
+    TmuxSession session("--display terminal", 80, 25);
+    ASSERT_TRUE(session.waitForText("text-mode presentations")) << session.errors();
+    session.sendKeys("Enter");
+    EXPECT_EQ(session.waitForExit(), 0) << session.errors();
+    expectTerminalPutBack(session);
+}
+
+TEST(Terminal, SigtermPutsTheTerminalBack) {
+    TmuxSession session("--display terminal", 80, 25);
+    ASSERT_TRUE(session.waitForText("text-mode presentations")) << session.errors();
+    runCommand("kill -TERM " + std::to_string(session.programPid()));
+    EXPECT_EQ(session.waitForExit(), 143) << session.errors();
+    expectTerminalPutBack(session);
+}
+
+TEST(Terminal, ATerminalTooSmallIsToldSo) {
+    TmuxSession session("--display terminal", 70, 20);
+    EXPECT_EQ(session.waitForExit(), 2);
+    EXPECT_NE(session.errors().find("the terminal is 70 x 20; the presentation needs at least 80 x 25"),
+              std::string::npos)
+        << session.errors();
+}
+
+}  // namespace
