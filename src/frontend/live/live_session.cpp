@@ -74,7 +74,7 @@ void LiveSession::onFrame(const pc::vga::Frame& frame) {
     stats_.offsetsMs.push_back(millisecondsBetween(due, handed));
     stats_.presentMs.push_back(millisecondsBetween(handed, shown));
     std::erase_if(pendingKeys_, [&](const auto& key) {
-        if (frame.readyNs < key.first) {
+        if (frame.readyNs <= key.first) {
             return false;
         }
         stats_.keyToFrameMs.push_back(millisecondsBetween(key.second, shown));
