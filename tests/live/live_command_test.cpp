@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "support/run_command.h"
@@ -39,10 +38,12 @@ TEST(LiveCommand, TheSoundQueuedInAWindowRunIsTheHeadlessSound) {
     ASSERT_GT(headlessWav.size(), 44u);
     EXPECT_TRUE(liveWav == headlessWav);
 
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(live.output, match, std::regex("sound: ([0-9]+) frames queued, 0 dropped")))
-        << live.output;
-    EXPECT_EQ(std::stoull(match[1]), (headlessWav.size() - 44) / 4);
+    const std::size_t report = live.output.find("sound: ");
+    ASSERT_NE(report, std::string::npos) << live.output;
+    std::size_t digits = 0;
+    const unsigned long long queued = std::stoull(live.output.substr(report + 7), &digits);
+    EXPECT_EQ(live.output.compare(report + 7 + digits, 25, " frames queued, 0 dropped"), 0) << live.output;
+    EXPECT_EQ(queued, (headlessWav.size() - 44) / 4);
     std::filesystem::remove_all(folder);
 }
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,8 +116,14 @@ std::pair<int, int> placeInScreenImage(const std::string& text) {
     return {-1, -1};
 }
 
+// Whether stty -a lists the setting as on (not with a leading minus).
 bool hasSetting(const std::string& mode, const std::string& setting) {
-    return std::regex_search(mode, std::regex("(^|\\s)" + setting + "(\\s|$)"));
+    std::istringstream words(mode);
+    std::string word;
+    while (words >> word) {
+        if (word == setting) return true;
+    }
+    return false;
 }
 
 void expectTerminalPutBack(const TmuxSession& session) {

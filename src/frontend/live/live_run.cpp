@@ -57,6 +57,8 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
     }
     std::unique_ptr<LiveDisplay> display = openDisplay(options, outcome);
     if (!display) {
+        audio.reset();
+        SDL_Quit();
         return outcome;
     }
     outcome.opened = true;
@@ -79,6 +81,10 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
     if (audio) {
         outcome.audio = audio->stats();
     }
+    audio.reset();
+    // What SDL set up besides the window and the sound (its D-Bus
+    // connection, say) goes with it.
+    SDL_Quit();
     return outcome;
 }
 
