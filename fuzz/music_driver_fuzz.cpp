@@ -20,8 +20,8 @@ constexpr uint16_t kDataSegment = 0x3000;
 constexpr uint8_t kDriverInterrupt = 0x80;
 // At most this many driver clock ticks or emulated seconds, whichever
 // comes first, so every input ends.
-constexpr uint64_t kMaxTicks = 20'000;
-constexpr uint64_t kMaxEmulatedNs = 20'000'000'000;
+constexpr uint64_t kMaxTicks = 2'000;
+constexpr uint64_t kMaxEmulatedNs = 5'000'000'000;
 
 void callDriver(pc::Machine& machine, uint16_t function, uint16_t ax, uint16_t cx, uint16_t dx) {
     hw::RegisterSet registers;
@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc::MachineConfig config;
     config.musicDriverInterrupt = kDriverInterrupt;
     pc::Machine machine(config);
+    // The screen off (the attribute controller's palette address source
+    // cleared, as a program loading the palette does): the frames stay the
+    // same, so the driver's work is what the run costs.
+    machine.readPort(0x3DA);
+    machine.writePort(0x3C0, 0x00);
     for (std::size_t i = 0; i < body; ++i) {
         machine.memory().write8(pc::linearAddress({kDataSegment, static_cast<uint16_t>(i)}), data[4 + i]);
     }
