@@ -10,6 +10,7 @@
 #include "app/player_program.h"
 #include "core/block/block.h"
 #include "frontend/common/presentation_run.h"
+#include "pc/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::fill(core::presentationBlock, core::presentationBlock + core::kBlockSize, uint8_t{0});
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A block whose program never reads the keyboard still ends: the wait
     // limit bounds the run in emulated time.
     options.machine.keyWaitLimitNs = 60'000'000'000;
+    // What the program does is the point, not the pixels: drawing them would
+    // be most of each run.
+    options.prepareMachine = [](pc::Machine& machine) { machine.vga().setDrawing(false); };
     const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), options);
     if (result.run.outcome == pc::RunOutcome::Fault) {
         __builtin_trap();  // the machine could not go on: a finding

@@ -68,7 +68,7 @@ void reportStats(const frontend::LiveOutcome& outcome) {
                  percentile(distances, 0.99), percentile(distances, 1.0), percentile(stats.presentMs, 0.5),
                  percentile(stats.presentMs, 0.99), static_cast<unsigned long long>(stats.clockResets));
     for (const float latency : stats.keyToFrameMs) {
-        std::fprintf(stderr, "textshow: key to the first frame begun after it shown: %.2f ms\n", latency);
+        std::fprintf(stderr, "textshow: key to the first frame completed after it, shown: %.2f ms\n", latency);
     }
     if (outcome.audio) {
         std::fprintf(stderr, "textshow: sound: %llu frames queued, %llu dropped, %llu underruns\n",

@@ -220,3 +220,22 @@ TEST(FrameSequence, AChangeInTheVerticalBlankMarksTheNextFrame) {
 }
 
 }  // namespace
+
+// With drawing off, frames still come on time with their line sources, but
+// the pixels stay what they were.
+TEST(FrameSequence, WithDrawingOffFramesKeepTheirTimesButNoPixelsAreDrawn) {
+    pc::Machine machine;
+    FrameCapture capture;
+    machine.addObserver(&capture);
+    machine.advanceTo(pc::vga::timeOfLine(2, 0));
+    const std::vector<uint32_t> before = capture.frames.at(1).pixels;
+    machine.vga().setDrawing(false);
+    fillScreen(machine, 0xDB, 0x4E);
+    machine.advanceTo(pc::vga::timeOfLine(5, 0));
+    EXPECT_EQ(capture.numbers.back(), 4u);
+    EXPECT_EQ(capture.frames.at(4).readyNs, pc::vga::timeOfLine(4, 400));
+    EXPECT_EQ(capture.frames.at(4).pixels, before);
+    machine.vga().setDrawing(true);
+    machine.advanceTo(pc::vga::timeOfLine(7, 0));
+    EXPECT_NE(capture.frames.at(6).pixels, before);
+}

@@ -116,6 +116,13 @@ void Vga::beforeDisplayChange() {
     ++generation_;
 }
 
+// A change of what the display shows as far as the frames go: the frame
+// before (undrawn, or drawn) is no picture of the one to come.
+void Vga::setDrawing(bool drawing) {
+    beforeDisplayChange();
+    drawing_ = drawing;
+}
+
 DisplayState Vga::displayState() const {
     DisplayState state;
     state.textMemory = memory_.ram() + kTextMemoryStart;
@@ -162,7 +169,7 @@ void Vga::catchUp(uint64_t nowNs) {
     }
     const DisplayState state = displayState();
     for (; renderedLines_ < linesDone; ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
+        renderer_.renderLine(state, renderedLines_, drawing_ && !reusingPreviousFrame_);
     }
 }
 
@@ -218,7 +225,7 @@ void Vga::flushFrame() {
     reusingPreviousFrame_ = reusingPreviousFrame_ && frameUniform_;
     const DisplayState state = displayState();
     for (; renderedLines_ < static_cast<int>(kDisplayedLines); ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
+        renderer_.renderLine(state, renderedLines_, drawing_ && !reusingPreviousFrame_);
     }
     emitFrame();
 }

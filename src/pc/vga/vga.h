@@ -41,6 +41,9 @@ public:
     // out, as the display would go on showing it (used when the program ends).
     void flushFrame();
     void setFrameSink(std::function<void(const Frame&)> sink) { frameSink_ = std::move(sink); }
+    // With drawing off, frames keep their timing and line sources but no
+    // pixels are drawn (for runs that look only at what the program does).
+    void setDrawing(bool drawing);
 
     // For the BIOS.
     void loadModeRegisters(const ModeRegisters& registers);
@@ -88,6 +91,7 @@ private:
 
     Renderer renderer_;
     std::function<void(const Frame&)> frameSink_;
+    bool drawing_ = true;
     uint64_t frameInProgress_ = 0;  // the next frame to hand out
     uint64_t nextLatchFrame_ = 0;
     int renderedLines_ = 0;
