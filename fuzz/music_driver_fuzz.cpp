@@ -46,11 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc::MachineConfig config;
     config.musicDriverInterrupt = kDriverInterrupt;
     pc::Machine machine(config);
-    // The screen off (the attribute controller's palette address source
-    // cleared, as a program loading the palette does): the frames stay the
-    // same, so the driver's work is what the run costs.
-    machine.readPort(0x3DA);
-    machine.writePort(0x3C0, 0x00);
+    // No pixels: the driver's work is what each run should cost.
+    machine.vga().setDrawing(false);
     for (std::size_t i = 0; i < body; ++i) {
         machine.memory().write8(pc::linearAddress({kDataSegment, static_cast<uint16_t>(i)}), data[4 + i]);
     }
