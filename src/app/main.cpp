@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         live.window.integerScale = options.integerScale;
         live.window.fullscreen = options.fullscreen;
         live.mute = options.mute;
+        live.keepTimings = options.stats;
         const frontend::LiveOutcome outcome = frontend::runLive(app::playerProgram(), run, live);
         if (!outcome.opened) {
             std::fprintf(stderr, "textshow: %s\n", outcome.error.c_str());

@@ -26,6 +26,8 @@ struct LiveOptions {
     LiveDisplayKind display = LiveDisplayKind::Automatic;
     WindowOptions window;
     bool mute = false;
+    // Keep every frame's and key's timing for the outcome's stats.
+    bool keepTimings = false;
 };
 
 struct LiveOutcome {

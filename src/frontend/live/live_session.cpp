@@ -16,7 +16,8 @@ float millisecondsBetween(LiveClock::WallClock::time_point from, LiveClock::Wall
 
 }  // namespace
 
-LiveSession::LiveSession(pc::Machine& machine, LiveDisplay& display) : machine_(machine), display_(display) {
+LiveSession::LiveSession(pc::Machine& machine, LiveDisplay& display, bool keepTimings)
+    : machine_(machine), display_(display), keepTimings_(keepTimings) {
     machine_.addObserver(this);
     machine_.addEventSource(this);
 }
@@ -71,6 +72,9 @@ void LiveSession::onFrame(const pc::vga::Frame& frame) {
         stats_.firstPresent = shown;
     }
     ++stats_.framesPresented;
+    if (!keepTimings_) {
+        return;
+    }
     stats_.offsetsMs.push_back(millisecondsBetween(due, handed));
     stats_.presentMs.push_back(millisecondsBetween(handed, shown));
     std::erase_if(pendingKeys_, [&](const auto& key) {
@@ -82,7 +86,11 @@ void LiveSession::onFrame(const pc::vga::Frame& frame) {
     });
 }
 
-void LiveSession::noteKeyArrival() { pendingKeys_.emplace_back(machine_.nowNs(), LiveClock::WallClock::now()); }
+void LiveSession::noteKeyArrival() {
+    if (keepTimings_) {
+        pendingKeys_.emplace_back(machine_.nowNs(), LiveClock::WallClock::now());
+    }
+}
 
 void LiveSession::keyBytes(std::span<const uint8_t> bytes) {
     machine_.keyboard().scheduleBytes(machine_.nowNs(), bytes);

@@ -26,12 +26,12 @@ namespace frontend {
 struct PresentationStats {
     uint64_t framesPresented = 0;
     std::optional<LiveClock::WallClock::time_point> firstPresent;
-    // When each frame was handed to the display, from its due time on the
-    // emulated 70.087 Hz grid, in ms (late positive), and how long the
-    // display took to show it.
+    // Kept only when asked for, these three: when each frame was handed to
+    // the display, from its due time on the emulated 70.087 Hz grid, in ms
+    // (late positive), and how long the display took to show it;
     std::vector<float> offsetsMs;
     std::vector<float> presentMs;
-    // From a key's arrival to the showing of the first frame completed
+    // and from a key's arrival to the showing of the first frame completed
     // after the key reached the keyboard, in ms.
     std::vector<float> keyToFrameMs;
     uint64_t clockResets = 0;
@@ -42,8 +42,9 @@ public:
     static constexpr uint64_t kPaceStepNs = 2'000'000;
 
     // Adds itself to the machine as observer and event source. The clock
-    // starts with the first frame, which is shown at once.
-    LiveSession(pc::Machine& machine, LiveDisplay& display);
+    // starts with the first frame, which is shown at once. With `keepTimings`
+    // every frame's and key's timing is kept for the stats.
+    LiveSession(pc::Machine& machine, LiveDisplay& display, bool keepTimings = false);
 
     void onFrame(const pc::vga::Frame& frame) override;
     uint64_t nextEventNs() const override;
@@ -62,6 +63,7 @@ private:
     pc::Machine& machine_;
     LiveDisplay& display_;
     LiveClock clock_;
+    bool keepTimings_;
     bool started_ = false;
     bool ended_ = false;
     uint64_t nextPaceNs_ = pc::kNever;

@@ -13,8 +13,6 @@ namespace frontend {
 
 namespace {
 
-using pc::vga::kFrameHeight;
-using pc::vga::kFrameWidth;
 
 constexpr int kBaseWidth = 320;
 constexpr int kBaseHeight = 240;
@@ -159,8 +157,8 @@ void SdlWindow::pollInput(LiveInputSink& sink) {
         default: break;
         }
     }
-    if (needsRedraw_ && !lastFrame_.empty()) {
-        presenter_->show(lastFrame_.data(), true);
+    if (needsRedraw_ && shownAny_) {
+        presenter_->redraw();
         needsRedraw_ = false;
     }
 }
@@ -172,12 +170,11 @@ void SdlWindow::toggleFullscreen() {
 }
 
 void SdlWindow::present(const pc::vga::Frame& frame, const pc::vga::Vga& /*vga*/) {
-    const bool first = lastFrame_.empty();
-    if (!frame.changed && !first && !needsRedraw_) {
+    if (!frame.changed && shownAny_ && !needsRedraw_) {
         return;  // the window shows it already
     }
-    lastFrame_.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    presenter_->show(frame.pixels, first || needsRedraw_);
+    presenter_->show(frame.pixels, !shownAny_ || needsRedraw_);
+    shownAny_ = true;
     needsRedraw_ = false;
 }
 

@@ -48,7 +48,7 @@ private:
 
     SDL_Window* window_;
     std::unique_ptr<WindowPresenter> presenter_;
-    std::vector<uint32_t> lastFrame_;
+    bool shownAny_ = false;
     bool needsRedraw_ = false;
     int connection_ = -1;
     LiveClock::WallClock::time_point lastPump_{};

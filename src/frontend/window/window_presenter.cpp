@@ -30,6 +30,11 @@ public:
 
     void show(const uint32_t* pixels, bool /*full*/) override {
         SDL_UpdateTexture(texture_, nullptr, pixels, kFramePitchBytes);
+        redraw();
+    }
+
+    // The texture keeps the frame.
+    void redraw() override {
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -120,6 +125,8 @@ public:
             pictureHeight_ = surfaceHeight_;
         }
     }
+
+    void redraw() override { show(shown_.data(), true); }
 
     std::string name() const override { return "software, changed rows"; }
 

@@ -23,6 +23,8 @@ public:
     // Shows a 720 x 400 frame; `full` when all of the window must be drawn
     // again (it was resized or uncovered).
     virtual void show(const uint32_t* pixels, bool full) = 0;
+    // Draws all of the window again with the frame last shown.
+    virtual void redraw() = 0;
     virtual std::string name() const = 0;
     // The drawable area as last shown, as RGBA words (with keepPicture).
     const std::vector<uint32_t>& picture() const { return picture_; }
