@@ -167,9 +167,13 @@ void Vga::catchUp(uint64_t nowNs) {
     if (renderedLines_ >= linesDone) {
         return;
     }
+    if (!drawing_) {
+        renderedLines_ = linesDone;
+        return;
+    }
     const DisplayState state = displayState();
     for (; renderedLines_ < linesDone; ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, drawing_ && !reusingPreviousFrame_);
+        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
     }
 }
 
@@ -224,8 +228,8 @@ void Vga::flushFrame() {
     }
     reusingPreviousFrame_ = reusingPreviousFrame_ && frameUniform_;
     const DisplayState state = displayState();
-    for (; renderedLines_ < static_cast<int>(kDisplayedLines); ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, drawing_ && !reusingPreviousFrame_);
+    for (; drawing_ && renderedLines_ < static_cast<int>(kDisplayedLines); ++renderedLines_) {
+        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
     }
     emitFrame();
 }

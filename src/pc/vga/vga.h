@@ -41,8 +41,9 @@ public:
     // out, as the display would go on showing it (used when the program ends).
     void flushFrame();
     void setFrameSink(std::function<void(const Frame&)> sink) { frameSink_ = std::move(sink); }
-    // With drawing off, frames keep their timing and line sources but no
-    // pixels are drawn (for runs that look only at what the program does).
+    // With drawing off, frames keep their timing but no scan line is drawn
+    // or followed: their pixels and line sources stay as they were (for
+    // runs that look only at what the program does).
     void setDrawing(bool drawing);
 
     // For the BIOS.
