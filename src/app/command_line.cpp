@@ -64,6 +64,18 @@ Ctrl+C in the terminal).
 )";
 }
 
+namespace {
+
+// A whole number from `lowest` to `highest`, in `base` (0: as C writes it,
+// so 0x hexadecimal too).
+bool parseNumberIn(const std::string& text, int base, long lowest, long highest, long& number) {
+    char* end = nullptr;
+    number = std::strtol(text.c_str(), &end, base);
+    return end != text.c_str() && *end == '\0' && number >= lowest && number <= highest;
+}
+
+}  // namespace
+
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -124,18 +136,16 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             }
         } else if (argument == "--driver-interrupt") {
             if (!value(text)) return false;
-            char* end = nullptr;
-            const long number = std::strtol(text.c_str(), &end, 0);
-            if (end == text.c_str() || *end != '\0' || number < 0x80 || number > 0x8F) {
+            long number = 0;
+            if (!parseNumberIn(text, 0, 0x80, 0x8F, number)) {
                 error = "--driver-interrupt takes a number from 0x80 to 0x8F, not \"" + text + "\"";
                 return false;
             }
             options.musicDriverInterrupt = static_cast<int>(number);
         } else if (argument == "--scale") {
             if (!value(text)) return false;
-            char* end = nullptr;
-            const long scale = std::strtol(text.c_str(), &end, 10);
-            if (end == text.c_str() || *end != '\0' || scale < 1 || scale > 16) {
+            long scale = 0;
+            if (!parseNumberIn(text, 10, 1, 16, scale)) {
                 error = "--scale takes a whole number from 1 to 16, not \"" + text + "\"";
                 return false;
             }

@@ -40,6 +40,16 @@ int nearestCubeLevel(int value) {
 
 void appendNumber(std::string& out, uint32_t value) { out += std::to_string(value); }
 
+// "R;G;B" of a packed colour, for a 24-bit SGR parameter.
+void appendRgb(std::string& out, uint32_t colour) {
+    const Rgb rgb = unpack(colour);
+    appendNumber(out, static_cast<uint32_t>(rgb.red));
+    out += ';';
+    appendNumber(out, static_cast<uint32_t>(rgb.green));
+    out += ';';
+    appendNumber(out, static_cast<uint32_t>(rgb.blue));
+}
+
 }  // namespace
 
 uint8_t nearestPaletteColour(uint32_t colour) {
@@ -68,20 +78,10 @@ TerminalPainter::TerminalPainter(TerminalColours colours, int originRow, int ori
 
 void TerminalPainter::appendColours(std::string& out, const TextCell& cell) {
     if (colours_ == TerminalColours::TrueColour) {
-        const Rgb fg = unpack(cell.foreground);
-        const Rgb bg = unpack(cell.background);
         out += "\x1b[38;2;";
-        appendNumber(out, static_cast<uint32_t>(fg.red));
-        out += ';';
-        appendNumber(out, static_cast<uint32_t>(fg.green));
-        out += ';';
-        appendNumber(out, static_cast<uint32_t>(fg.blue));
+        appendRgb(out, cell.foreground);
         out += ";48;2;";
-        appendNumber(out, static_cast<uint32_t>(bg.red));
-        out += ';';
-        appendNumber(out, static_cast<uint32_t>(bg.green));
-        out += ';';
-        appendNumber(out, static_cast<uint32_t>(bg.blue));
+        appendRgb(out, cell.background);
         out += 'm';
     } else {
         out += "\x1b[38;5;";
