@@ -162,6 +162,7 @@ uint64_t Machine::nextEventNs() const {
 }
 
 void Machine::advanceTo(uint64_t targetNs) {
+    upcomingEventKnown_ = false;
     if (poweringOn_) {
         return;
     }
@@ -174,6 +175,23 @@ void Machine::advanceTo(uint64_t targetNs) {
         processEventsAt(nowNs_);
     }
     nowNs_ = std::max(nowNs_, targetNs);
+}
+
+// Reading or writing text, far memory or the adapter, or burning time,
+// changes no event's time, and such steps are most of what the program
+// does: they reuse the earliest event found after the last step that went
+// through one.
+void Machine::spendOnAccess(uint64_t ns) {
+    const uint64_t targetNs = nowNs_ + ns;
+    if (upcomingEventKnown_ && targetNs < upcomingEventNs_) {
+        nowNs_ = targetNs;
+        return;
+    }
+    advanceTo(targetNs);
+    if (!poweringOn_) {
+        upcomingEventNs_ = nextEventNs();
+        upcomingEventKnown_ = true;
+    }
 }
 
 void Machine::processEventsAt(uint64_t nowNs) {
@@ -261,7 +279,11 @@ uint8_t Machine::readPort(uint16_t port) {
     lastPolledPort_ = port;
     lastPolledValue_ = value;
     lastPollReadNs_ = nowNs_;
-    advanceTo(nowNs_ + config_.costs.portAccessNs);
+    if (port == 0x60 || port == 0x64) {
+        advanceTo(nowNs_ + config_.costs.portAccessNs);  // reading the keyboard starts its wait
+    } else {
+        spendOnAccess(config_.costs.portAccessNs);
+    }
     return value;
 }
 
@@ -275,14 +297,18 @@ void Machine::writePort(uint16_t port, uint8_t value) {
     } else if (port == 0x21) {
         pic_.setMask(value);
         deliverKeyboardInterrupt();
+        advanceTo(nowNs_ + config_.costs.portAccessNs);  // a byte may have been taken
+        return;
     }
-    advanceTo(nowNs_ + config_.costs.portAccessNs);
+    // The adapter's registers and palette move none of its events: its
+    // frame timing is fixed.
+    spendOnAccess(config_.costs.portAccessNs);
 }
 
 uint8_t Machine::readText(uint16_t offset) {
     notCalledFromPoll();
     const uint8_t value = memory_.read8(textAddress(offset));
-    advanceTo(nowNs_ + config_.costs.textByteAccessNs);
+    spendOnAccess(config_.costs.textByteAccessNs);
     return value;
 }
 
@@ -297,14 +323,14 @@ void Machine::storeText(uint32_t offset, uint8_t value) {
 void Machine::writeText(uint16_t offset, uint8_t value) {
     notCalledFromPoll();
     storeText(offset, value);
-    advanceTo(nowNs_ + config_.costs.textByteAccessNs);
+    spendOnAccess(config_.costs.textByteAccessNs);
 }
 
 void Machine::copyToText(uint16_t offset, const uint8_t* source, uint16_t count) {
     notCalledFromPoll();
     for (uint32_t i = 0; i < count; ++i) {
         storeText(offset + i, source[i]);
-        advanceTo(nowNs_ + config_.costs.textBlockByteNs);
+        spendOnAccess(config_.costs.textBlockByteNs);
     }
 }
 
@@ -312,7 +338,7 @@ void Machine::fillText(uint16_t offset, uint8_t value, uint16_t count) {
     notCalledFromPoll();
     for (uint32_t i = 0; i < count; ++i) {
         storeText(offset + i, value);
-        advanceTo(nowNs_ + config_.costs.textBlockByteNs);
+        spendOnAccess(config_.costs.textBlockByteNs);
     }
 }
 
@@ -324,7 +350,7 @@ void Machine::moveText(uint16_t sourceOffset, uint16_t destinationOffset, uint16
     for (uint32_t step = 0; step < count; ++step) {
         const uint32_t i = downward ? count - 1u - step : step;
         storeText(destinationOffset + i, memory_.read8(textAddress(sourceOffset + i)));
-        advanceTo(nowNs_ + config_.costs.textBlockByteNs);
+        spendOnAccess(config_.costs.textBlockByteNs);
     }
 }
 
@@ -352,7 +378,7 @@ hw::FarAddress Machine::codeAddressOf(const void* instruction) const {
 uint8_t Machine::readFar(hw::FarAddress address) {
     notCalledFromPoll();
     const uint8_t value = memory_.readFar(address);
-    advanceTo(nowNs_ + config_.costs.farByteReadNs);
+    spendOnAccess(config_.costs.farByteReadNs);
     return value;
 }
 
@@ -379,7 +405,7 @@ hw::FarAddress Machine::readInterruptVector(uint8_t interruptNumber) {
 
 void Machine::busyWork(uint32_t microseconds) {
     notCalledFromPoll();
-    advanceTo(nowNs_ + static_cast<uint64_t>(microseconds) * 1000);
+    spendOnAccess(static_cast<uint64_t>(microseconds) * 1000);
 }
 
 void Machine::setInterruptVector(uint8_t interruptNumber, hw::FarAddress handler) {

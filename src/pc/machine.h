@@ -160,6 +160,7 @@ public:
 private:
     void powerOn();
     void processEventsAt(uint64_t nowNs);
+    void spendOnAccess(uint64_t ns);
     uint64_t keyWaitDeadlineNs() const;
     uint64_t nextTimerTickNs() const;
     uint64_t nextEventNs() const;
@@ -191,6 +192,10 @@ private:
     int pollStreak_ = 0;
     bool poweringOn_ = false;
     bool programRunning_ = false;
+    // The earliest event, as found after the last step that went through
+    // advanceTo; forgotten by every other step.
+    uint64_t upcomingEventNs_ = 0;
+    bool upcomingEventKnown_ = false;
 };
 
 // Thrown through the program's routines to end them; caught by runRoutine.

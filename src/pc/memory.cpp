@@ -50,6 +50,29 @@ void Memory::write16(uint32_t linear, uint16_t value) {
     write8(linear + 1, static_cast<uint8_t>(value >> 8));
 }
 
+void Memory::fill16(uint32_t linear, uint16_t value, uint32_t count) {
+    linear %= kAddressSpaceBytes;
+    const uint32_t bytes = count * 2;
+    const bool crossesWindow = std::any_of(windows_.begin(), windows_.end(), [&](const Window& window) {
+        return (window.linearStart + kAddressSpaceBytes - linear) % kAddressSpaceBytes < bytes ||
+               offsetInWindow(window, linear) < window.size;
+    });
+    if (crossesWindow || linear + bytes > kAddressSpaceBytes) {
+        for (uint32_t i = 0; i < count; ++i) {
+            write16(linear + i * 2, value);
+        }
+        return;
+    }
+    // Plain RAM: the video hook needs telling once, before the first byte.
+    if (linear < kVideoMemoryEnd && linear + bytes > kVideoMemoryStart && videoWriteHook_) {
+        videoWriteHook_();
+    }
+    for (uint32_t i = 0; i < bytes; i += 2) {
+        ram_[linear + i] = static_cast<uint8_t>(value & 0xFF);
+        ram_[linear + i + 1] = static_cast<uint8_t>(value >> 8);
+    }
+}
+
 void Memory::readFarBlock(hw::FarAddress address, std::span<uint8_t> destination) const {
     for (std::size_t i = 0; i < destination.size(); ++i) {
         destination[i] = readFar(hw::offsetBy(address, static_cast<uint16_t>(i)));

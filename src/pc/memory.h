@@ -34,6 +34,9 @@ public:
     void write8(uint32_t linear, uint8_t value);
     uint16_t read16(uint32_t linear) const;
     void write16(uint32_t linear, uint16_t value);
+    // `count` copies of a little-endian word from `linear` on, as that many
+    // write16 calls would store them.
+    void fill16(uint32_t linear, uint16_t value, uint32_t count);
     uint8_t readFar(hw::FarAddress address) const { return read8(linearAddress(address)); }
     // Reads count bytes from a far address, the offset wrapping within its
     // segment, as a real-mode string instruction would.

@@ -109,6 +109,25 @@ TEST(MemoryWindows, SeveralWindowsAndBlockReadsAcrossTheirEdges) {
     }
 }
 
+// A fill lands in a window it crosses, as single writes would, and stores
+// plain RAM words low byte first.
+TEST(MemoryWindows, FillsWriteThroughWindowsTheyCross) {
+    pc::Machine machine;
+    pc::Memory& memory = machine.memory();
+    std::vector<uint8_t> host(8, 0x00);
+    memory.mapWindow(0x5000, 0x0004, host);
+    memory.fill16(0x50000, 0x1234, 8);
+    memory.fill16(0x60000, 0xABCD, 2);
+
+    EXPECT_EQ(memory.read16(0x50000), 0x1234);
+    EXPECT_EQ(memory.read16(0x5000E), 0x1234);
+    EXPECT_EQ(host, (std::vector<uint8_t>{0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12}));
+    EXPECT_EQ(memory.read8(0x50010), 0x00);
+    EXPECT_EQ(memory.read8(0x60000), 0xCD);
+    EXPECT_EQ(memory.read8(0x60003), 0xAB);
+    EXPECT_EQ(memory.read8(0x60004), 0x00);
+}
+
 // A window at FFFF:0000 runs past 1 MiB; its bytes from FFFF:0010 on are
 // where the 1 MiB wrap puts them, at linear 0 onwards.
 TEST(MemoryWindows, AWindowAtTheTopOfTheAddressSpaceWrapsToo) {

@@ -67,13 +67,9 @@ bool VideoBios::setMode(uint8_t mode, vga::ModeSetMemory memoryAction) {
     }
     if (memoryAction == vga::ModeSetMemory::Clear) {
         if (text) {
-            for (uint32_t cell = 0; cell < kTextMemoryBytes / 2; ++cell) {
-                memory_.write16(kTextMemoryStart + cell * 2, 0x0720);
-            }
+            memory_.fill16(kTextMemoryStart, 0x0720, kTextMemoryBytes / 2);
         } else {
-            for (uint32_t address = kVideoMemoryStart; address < kVideoMemoryStart + 0x10000; ++address) {
-                memory_.write8(address, 0);
-            }
+            memory_.fill16(kVideoMemoryStart, 0x0000, 0x10000 / 2);
         }
     }
     if (text) {
