@@ -41,7 +41,7 @@ public:
     static constexpr uint16_t kMaxEventsPerTick = 1024;
     static constexpr uint8_t kVoiceCount = 9;
 
-    explicit CmfSequencer(SequencerPorts ports) : ports_(ports) {}
+    constexpr explicit CmfSequencer(SequencerPorts ports) : ports_(ports) {}
 
     // Function 8: the chip initialised, the default instrument in every
     // voice, no song, no transposition.

@@ -11,8 +11,7 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-// Timer period 0 counts as 65,536, as on the timer chip.
-constexpr uint64_t effectivePeriod(uint16_t period) { return period == 0 ? 65'536 : period; }
+using cmf::effectivePeriod;
 
 }  // namespace
 
@@ -42,9 +41,8 @@ void ResidentDriver::install() {
     for (std::size_t i = 0; i + 1 < sizeof name; ++i) {
         memory.write8(base + 0x10 + static_cast<uint32_t>(i), static_cast<uint8_t>(name[i]));
     }
-    const char signature[] = "Sound";
-    for (std::size_t i = 0; i < 5; ++i) {
-        memory.write8(base + kSignatureOffset + static_cast<uint32_t>(i), static_cast<uint8_t>(signature[i]));
+    for (std::size_t i = 0; i + 1 < sizeof cmf::kSignature; ++i) {
+        memory.write8(base + kSignatureOffset + static_cast<uint32_t>(i), static_cast<uint8_t>(cmf::kSignature[i]));
     }
     machine_.setInterruptVector(interruptNumber_, handlerAddress());
     machine_.installNativeService(handlerAddress(), [this](hw::RegisterSet& registers) { handleInterrupt(registers); });
@@ -80,7 +78,7 @@ void ResidentDriver::handleInterrupt(hw::RegisterSet& registers) {
         break;
     case 9: registers.ax = sequencer_.pause(); break;
     case 10: registers.ax = sequencer_.resume(); break;
-    default: registers.ax = 0xFFFF; break;
+    default: registers.ax = cmf::kUnknownFunction; break;
     }
 }
 

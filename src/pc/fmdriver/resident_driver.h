@@ -16,6 +16,7 @@
 #include "core/hw/register_set.h"
 #include "pc/event_source.h"
 #include "pc/fmdriver/cmf_sequencer.h"
+#include "pc/fmdriver/driver_interface.h"
 #include "pc/fmdriver/opl_chip.h"
 
 namespace pc {
@@ -24,11 +25,11 @@ class Machine;
 
 namespace pc::fmdriver {
 
-constexpr uint16_t kDriverVersion = 0x0116;  // 1.22
-constexpr uint16_t kDefaultClockPeriod = 18'643;  // about 64 Hz
-constexpr uint64_t kTimerInputHz = 1'193'180;
+using cmf::kDefaultClockPeriod;
+using cmf::kDriverVersion;
+using cmf::kSignatureOffset;
+using cmf::kTimerInputHz;
 constexpr uint16_t kResidentSegment = 0x0600;
-constexpr uint16_t kSignatureOffset = 0x115;
 
 class ResidentDriver : public EventSource {
 public:

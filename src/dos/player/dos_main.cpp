@@ -1,0 +1,13 @@
+// Where the start-up code hands over: the busy-work clock is set against
+// the BIOS timer, then the presentation runs and ends the program itself
+// through DOS.
+
+#include "core/player/presentation.h"
+#include "dos/runtime/busy_wait.h"
+#include "dos/runtime/real_mode.h"
+
+extern "C" [[noreturn]] void dosMain() {
+    dos::enableInterrupts();
+    dos::calibrateBusyWait();
+    core::runPresentation();
+}
