@@ -82,7 +82,8 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
 
     char magic[sizeof kElfMagic] = {};
     const std::size_t magicRead = std::fread(magic, 1, sizeof magic, file.get());
-    if (magicRead == sizeof magic && std::memcmp(magic, kElfMagic, sizeof magic) == 0) {
+    const bool dos = magicRead >= 2 && magic[0] == 'M' && magic[1] == 'Z';
+    if (dos || (magicRead == sizeof magic && std::memcmp(magic, kElfMagic, sizeof magic) == 0)) {
         return readBlockFromExecutable(path, block, error);
     }
     if (std::ferror(file.get()) != 0) {
@@ -91,7 +92,7 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
     }
     error = named + " is neither a presentation block (a file of exactly 38,101 bytes; it has " +
             withThousands(size) + (size == 1 ? " byte" : " bytes") +
-            ") nor a textshow player executable (it is not an ELF file)";
+            ") nor a textshow player executable (it is neither an ELF file nor a DOS executable)";
     return false;
 }
 

@@ -43,9 +43,10 @@ int runBuild(const std::vector<std::string>& arguments) {
     }
     std::string outputPath;
     std::string blockOutPath;
+    std::string target = "host";
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if ((rest[i] == "-o" || rest[i] == "--block-out") && i + 1 < rest.size()) {
-            (rest[i] == "-o" ? outputPath : blockOutPath) = rest[i + 1];
+        if ((rest[i] == "-o" || rest[i] == "--block-out" || rest[i] == "--target") && i + 1 < rest.size()) {
+            (rest[i] == "-o" ? outputPath : rest[i] == "--target" ? target : blockOutPath) = rest[i + 1];
             ++i;
         } else {
             reportError("unknown option \"" + rest[i] + "\" for build");
@@ -57,11 +58,27 @@ int runBuild(const std::vector<std::string>& arguments) {
         return kExitUsage;
     }
 
-    const std::string templatePath = templatePathOf(inputs);
+    if (target != "host" && target != "dos") {
+        reportError("unknown --target \"" + target + "\" (host: this machine's player; dos: TEXTSHOW.EXE)");
+        return kExitUsage;
+    }
+    const bool dos = target == "dos";
+    const std::string templatePath =
+        dos && inputs.templatePath.empty() ? defaultDosTemplatePath() : templatePathOf(inputs);
     Block templateBlock{};
-    if (!readBlockFromExecutable(templatePath, templateBlock, error)) {
-        reportError("template: " + error);
+    BlockLocation templateLocation;
+    if (!findBlockSection(templatePath, templateLocation, error) ||
+        !readBlockFromExecutable(templatePath, templateBlock, error)) {
+        reportError("template: " + error +
+                    (dos && inputs.templatePath.empty() ? " (this tool was built without the DOS player, or it was "
+                                                          "moved; give one with --template TEXTSHOW.EXE)"
+                                                        : ""));
         return kExitInput;
+    }
+    if ((templateLocation.kind == ExecutableKind::Dos) != dos) {
+        reportError("template: \"" + templatePath + "\" is " + (dos ? "not a DOS player, which --target dos needs"
+                                                                    : "a DOS player; build it with --target dos"));
+        return kExitUsage;
     }
     Block block{};
     std::vector<std::string> warnings;

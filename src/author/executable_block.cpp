@@ -1,5 +1,7 @@
 #include "author/executable_block.h"
 
+#include "author/dos_executable.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <gelf.h>
@@ -216,6 +218,19 @@ bool openForReading(const std::string& path, Descriptor& descriptor, struct stat
 // messages), which is `fileSize` bytes long.
 bool locateBlockSection(int descriptor, const std::string& path, uint64_t fileSize, BlockLocation& location,
                         std::string& error) {
+    std::array<uint8_t, kDosHeaderBytesRead> dosHeader{};
+    if (fileSize >= 2 && readFully(descriptor, 0, dosHeader.data(), 2) && isMzExecutable(dosHeader)) {
+        std::string reason;
+        if (fileSize < dosHeader.size() || !readFully(descriptor, 0, dosHeader.data(), dosHeader.size())) {
+            error = quoted(path) + " is a DOS executable too short to be a textshow player";
+            return false;
+        }
+        if (!locateDosBlock(dosHeader, fileSize, location, reason)) {
+            error = quoted(path) + " " + reason;
+            return false;
+        }
+        return true;
+    }
     // The magic number is checked here rather than left to libelf, whose
     // refusals of an empty file or a text file do not say "not ELF".
     std::array<uint8_t, kElfMagic.size()> magic{};

@@ -17,14 +17,20 @@ namespace author {
 // The name of the section that holds the block.
 inline constexpr const char* kBlockSectionName = "textshow_block";
 
+// The two players: the host's ELF executable and the DOS one (MZ, see
+// dos_executable.h).
+enum class ExecutableKind { Elf, Dos };
+
 // Where the block's bytes lie in an executable file.
 struct BlockLocation {
     uint64_t fileOffset = 0;
     uint64_t size = 0;
+    ExecutableKind kind = ExecutableKind::Elf;
 };
 
 // Finds the block's section in the ELF file at `executablePath`: it must
-// hold file bytes (SHT_PROGBITS) and be exactly core::kBlockSize long.
+// hold file bytes (SHT_PROGBITS) and be exactly core::kBlockSize long. A
+// DOS player's block is found through its header instead.
 // Returns false with `error` naming the file when it cannot be read, is not
 // an ELF file, is damaged, has no such section, or the section is wrong.
 bool findBlockSection(const std::string& executablePath, BlockLocation& location, std::string& error);

@@ -14,16 +14,18 @@ const char* kUsage = R"(usage: textshow-author COMMAND ...
 
   build --screen FILE [--font FILE] [--song FILE] [--open EFFECT] [--reveal EFFECT]
         [--close EFFECT] [--prompt-row N] [--custom-font] [--template EXE]
-        (-o OUT | --block-out FILE)
+        [--target host|dos] (-o OUT | --block-out FILE)
       Writes OUT, a copy of the player (by default the textshow beside this
-      tool) whose presentation holds the given screen (.bin, .ans, .xb or
+      tool; with --target dos, the DOS player dos/TEXTSHOW.EXE beside it,
+      which needs a 386 and plays its song with TEXTFM.COM loaded) whose
+      presentation holds the given screen (.bin, .ans, .xb or
       plain text), font (raw 8x16, PSF or an XBin's), song (CMF, or MIDI converted) and options;
       --block-out writes just the 38,101-byte block. What is not given stays
       as the template has it (its song and font); options not given are the
       built-in presentation's (slidedown, rollin, fadeout, no prompt row).
       Opening and closing effects: dissolve fadeout scrolloff slidedown fold
       whiteflash none; reveal: fadein rollin unfold none; or numbers.
-  extract EXE_OR_BLOCK -d DIR
+  extract EXE_OR_BLOCK -d DIR      (EXE: either player, host or DOS)
       Writes screen.bin, font.f16, song.cmf and options.json.
   info EXE_OR_BLOCK [--json]
       The options by name, the font flag and the song's header.

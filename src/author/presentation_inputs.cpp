@@ -107,6 +107,12 @@ std::string defaultTemplatePath() {
     return (self.parent_path() / "textshow").string();
 }
 
+std::string defaultDosTemplatePath() {
+    std::error_code code;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+    return ((code ? std::filesystem::path() : self.parent_path()) / "dos" / "TEXTSHOW.EXE").string();
+}
+
 std::string templatePathOf(const PresentationInputs& inputs) {
     return inputs.templatePath.empty() ? defaultTemplatePath() : inputs.templatePath;
 }

@@ -43,6 +43,8 @@ bool parseInputOptions(const std::vector<std::string>& arguments, PresentationIn
 // The player executable installed beside this tool.
 std::string defaultTemplatePath();
 std::string templatePathOf(const PresentationInputs& inputs);
+// The DOS player built beside this tool (dos/TEXTSHOW.EXE).
+std::string defaultDosTemplatePath();
 
 // Builds the block: imports the screen (and its font, for an XBin), the
 // font and the song, and sets the options. Warnings are the importers'.

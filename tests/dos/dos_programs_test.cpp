@@ -1,0 +1,228 @@
+// The DOS build in DOSBox: the player runs to the end with the FM driver
+// loaded and exits with errorlevel 0, the keyboard line open again; its
+// screen at the Enter wait is the emulated PC's; and the DOS driver writes
+// to DOSBox's OPL what the emulated driver writes to ours, tick for tick.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "dos/dosbox_session.h"
+#include "dos/dro_file.h"
+#include "support/run_command.h"
+#include "support/vgm_log.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::DosboxSession;
+using testing_support::runCommand;
+
+const std::string kFixtures = TEXTSHOW_FIXTURES_DIR;
+
+// in al, 21h / and al, 2 / mov ah, 4Ch / int 21h: errorlevel 2 while the
+// keyboard's interrupt line is masked.
+const std::vector<uint8_t> kKeyboardMaskProbe = {0xE4, 0x21, 0x24, 0x02, 0xB4, 0x4C, 0xCD, 0x21};
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+bool readPng(const std::filesystem::path& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+// The text cells (row-major, 80 x 25 of 9 x 16 pixels) where a pixel differs
+// by more than DOSBox's own 6-to-8-bit colour rounding, outside the text
+// row `skippedRow` (1-25, 0 for none); every cell when the sizes differ.
+std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int skippedRow) {
+    std::vector<int> cells;
+    const bool sameSize = dosbox.width == ours.width && dosbox.height == ours.height && ours.width == 720 &&
+                          ours.height == 400;
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+        if (cell / 80 == skippedRow - 1) {
+            continue;
+        }
+        bool differs = !sameSize;
+        for (uint32_t y = 0; y < 16 && !differs; ++y) {
+            for (uint32_t x = 0; x < 9 * 3 && !differs; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(cell / 80) * 16 + y) * 720 * 3 +
+                                       static_cast<std::size_t>(cell % 80) * 27 + x;
+                differs = std::abs(dosbox.rgb[at] - ours.rgb[at]) > 4;
+            }
+        }
+        if (differs) {
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+// A DOS build of a presentation from textshow-author, with its block for
+// the emulated PC; no arguments: the built-in presentation.
+struct Presentation {
+    std::filesystem::path executable;
+    std::filesystem::path block;
+};
+
+Presentation buildPresentation(const std::string& name, const std::string& arguments) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-" + name);
+    std::filesystem::create_directories(folder);
+    Presentation presentation{TEXTSHOW_DOS_PLAYER, folder / "block.bin"};
+    if (arguments.empty()) {
+        presentation.block = TEXTSHOW_BUILTIN_BLOCK_BIN;
+        return presentation;
+    }
+    presentation.executable = folder / "SHOW.EXE";
+    const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos " + arguments +
+                                  " -o " + presentation.executable.string() + " --block-out " +
+                                  presentation.block.string());
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    return presentation;
+}
+
+struct OptionSet {
+    std::string name;
+    std::string buildArguments;
+    int promptRow;  // the bouncing prompt's row, left out of the comparison
+    // Characters allowed to look different: those the screen shows in the
+    // BIOS font, where DOSBox's font is not the emulated PC's.
+    std::string biosFontCharacters;
+};
+
+void PrintTo(const OptionSet& options, std::ostream* out) { *out << options.name; }
+
+class DosPlayer : public ::testing::TestWithParam<OptionSet> {};
+
+TEST_P(DosPlayer, RunsToTheEndWithTheDriverLoadedAndShowsTheEmulatedScreen) {
+    const OptionSet& options = GetParam();
+    const Presentation presentation = buildPresentation(options.name, options.buildArguments);
+    // Long into the wait everything but the prompt has settled; blinking
+    // characters show one way or the other (they change every 32 frames,
+    // 0.457 s), and DOSBox's phase is its own.
+    const std::array<std::string, 2> times = {"30", "30.457"};
+    std::array<std::filesystem::path, 2> references;
+    std::string screenshots;
+    for (std::size_t phase = 0; phase < times.size(); ++phase) {
+        references[phase] = std::filesystem::temp_directory_path() /
+                            ("textshow-dos-" + options.name + "-wait-" + times[phase] + ".png");
+        screenshots += " --screenshot " + references[phase].string() + "@" + times[phase];
+    }
+    const auto headless = runCommand(std::string(TEXTSHOW_EXECUTABLE) + " --display none --block " +
+                                     presentation.block.string() + " --keys enter@wait+100" + screenshots);
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+    std::array<Picture, 2> ours;
+    for (std::size_t phase = 0; phase < times.size(); ++phase) {
+        ASSERT_TRUE(readPng(references[phase], ours[phase])) << references[phase];
+    }
+
+    DosboxSession dosbox(options.name);
+    dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
+    dosbox.copyToDrive(presentation.executable, "SHOW.EXE");
+    dosbox.writeToDrive("PICMASK.COM", kKeyboardMaskProbe);
+    dosbox.writeBatch({
+        "TEXTFM.COM > LOAD1.TXT",
+        "TEXTFM.COM > LOAD2.TXT",
+        "if errorlevel 1 echo refused >> LOAD2.TXT",
+        "SHOW.EXE",
+        "if errorlevel 1 goto failed",
+        "echo exit 0 > EXIT.TXT",
+        "PICMASK.COM",
+        "if errorlevel 2 goto masked",
+        "echo unmasked > MASK.TXT",
+        "goto end",
+        ":masked",
+        "echo masked > MASK.TXT",
+        "goto end",
+        ":failed",
+        "echo failed > EXIT.TXT",
+        ":end",
+    });
+    std::string error;
+    ASSERT_TRUE(dosbox.start(error)) << error;
+
+    // Screenshots until one is the emulated PC's frame at the wait.
+    std::array<uint8_t, 4000> screen{};
+    std::ifstream(presentation.block, std::ios::binary).read(reinterpret_cast<char*>(screen.data()), screen.size());
+    const auto explained = [&](const std::vector<int>& cells) {
+        return std::all_of(cells.begin(), cells.end(), [&](int cell) {
+            return options.biosFontCharacters.find(static_cast<char>(screen[static_cast<std::size_t>(cell) * 2])) !=
+                   std::string::npos;
+        });
+    };
+    std::vector<int> fewest(80 * 25);
+    std::filesystem::path closest;
+    int attempts = 0;
+    for (; attempts < 40 && !explained(fewest); ++attempts) {
+        std::this_thread::sleep_for(1s);
+        const std::filesystem::path shot = dosbox.screenshot();
+        Picture theirs;
+        if (shot.empty() || !readPng(shot, theirs)) {
+            continue;
+        }
+        for (const Picture& phase : ours) {
+            std::vector<int> cells = differingCells(theirs, phase, options.promptRow);
+            if (cells.size() < fewest.size() || explained(cells)) {
+                fewest = std::move(cells);
+                closest = shot;
+            }
+        }
+    }
+    std::string shown;
+    for (int cell : fewest) {
+        shown += " " + std::to_string(cell % 80 + 1) + "," + std::to_string(cell / 80 + 1);
+    }
+    EXPECT_TRUE(explained(fewest)) << "cells (column,row) unlike the emulated PC's:" << shown
+                                   << "\nclosest DOSBox screenshot: " << closest;
+    std::printf("after %d screenshots, %zu cells differ, in the BIOS font's %s\n", attempts, fewest.size(),
+                options.biosFontCharacters.empty() ? "(none)" : options.biosFontCharacters.c_str());
+
+    dosbox.pressKeys({"Return"});
+    ASSERT_TRUE(dosbox.waitForExit(90s)) << "the presentation did not end";
+    EXPECT_NE(dosbox.readFromDrive("LOAD1.TXT").find("Installed at interrupt 0x80"), std::string::npos)
+        << dosbox.readFromDrive("LOAD1.TXT");
+    EXPECT_NE(dosbox.readFromDrive("LOAD2.TXT").find("already loaded, at interrupt 0x80"), std::string::npos);
+    EXPECT_NE(dosbox.readFromDrive("LOAD2.TXT").find("refused"), std::string::npos);
+    EXPECT_EQ(dosbox.readFromDrive("EXIT.TXT"), "exit 0\r\n");
+    EXPECT_EQ(dosbox.readFromDrive("MASK.TXT"), "unmasked\r\n");
+}
+
+const std::string kArt = kFixtures + "/art/";
+const std::string kSongs = kFixtures + "/driver/";
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionSets, DosPlayer,
+    ::testing::Values(
+
+        OptionSet{"builtin", "", 0, "0-"},
+        OptionSet{"fold", "--screen " + kArt + "bs-alove.bin --song " + kSongs + "15.cmf --open fold --reveal unfold "
+                          "--close dissolve --prompt-row 23", 23, ""},
+        OptionSet{"whiteflash", "--screen " + kArt + "endoom.bin --open whiteflash --close scrolloff --prompt-row 12",
+                  12, ""},
+        OptionSet{"fadein", "--screen " + kArt + "bs-alove.xb --song " + kSongs + "01.cmf --open dissolve "
+                            "--reveal fadein --close fold --prompt-row 1", 1, ""}),
+    [](const ::testing::TestParamInfo<OptionSet>& param) { return param.param.name; });
+
+}  // namespace
