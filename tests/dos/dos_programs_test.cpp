@@ -226,3 +226,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OptionSet>& param) { return param.param.name; });
 
 }  // namespace
+
+namespace {
+
+// mov ax, 40h / mov es, ax / mov ax, es:[0F0h] / mov cl, 6 / shr ax, cl /
+// mov ah, 4Ch / int 21h: errorlevel = the word STACKCHK.EXE left at
+// 0040:00F0, in 64-byte units.
+const std::vector<uint8_t> kFreeStackProbe = {0xB8, 0x40, 0x00, 0x8E, 0xC0, 0x26, 0xA1, 0xF0, 0x00,
+                                              0xB1, 0x06, 0xD3, 0xE8, 0xB4, 0x4C, 0xCD, 0x21};
+
+// The deepest the player's stack goes, over presentations that between them
+// use every effect, measured by the build that reports it.
+TEST(DosPlayerStack, EveryEffectLeavesAKilobyteOfStackFree) {
+    const std::vector<std::string> presentations = {
+        "",  // slidedown, rollin, fadeout
+        "--screen " + kArt + "bs-alove.bin --open fold --reveal unfold --close dissolve --prompt-row 5",
+        "--screen " + kArt + "endoom.bin --open whiteflash --close whiteflash --prompt-row 10",
+        "--screen " + kArt + "bs-alove.xb --open scrolloff --reveal fadein --close fadeout --prompt-row 20",
+    };
+    DosboxSession dosbox("stack");
+    dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
+    dosbox.writeToDrive("FREESTK.COM", kFreeStackProbe);
+    std::vector<std::string> batch = {"TEXTFM.COM > NUL"};
+    for (std::size_t i = 0; i < presentations.size(); ++i) {
+        const std::string name = "STACK" + std::to_string(i);
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-" + name);
+        std::filesystem::create_directories(folder);
+        const std::string arguments = presentations[i].empty() ? "--screen " + kArt + "endoom.bin --open slidedown "
+                                                                  "--reveal rollin --close fadeout"
+                                                               : presentations[i];
+        const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --template " +
+                                      TEXTSHOW_DOS_STACK_CHECK + " " + arguments + " -o " + (folder / "S.EXE").string());
+        ASSERT_EQ(built.exitCode, 0) << built.output;
+        dosbox.copyToDrive(folder / "S.EXE", name + ".EXE");
+        batch.push_back(name + ".EXE");
+        batch.push_back("FREESTK.COM");
+        // DOSBox's shell truncates a redirection's file even when the IF
+        // is false, so each value gets its own label.
+        const std::string label = "S" + std::to_string(i) + "_";
+        for (int units = 128; units >= 1; --units) {
+            batch.push_back("if errorlevel " + std::to_string(units) + " goto " + label + std::to_string(units));
+        }
+        for (int units = 0; units <= 128; ++units) {
+            batch.push_back(":" + label + std::to_string(units));
+            batch.push_back("echo " + std::to_string(units * 64) + " > " + name + ".TXT");
+            batch.push_back("goto " + label + "done");
+        }
+        batch.push_back(":" + label + "done");
+    }
+    dosbox.writeBatch(batch);
+    std::string error;
+    ASSERT_TRUE(dosbox.start(error)) << error;
+    // Enter held down: port 0x60 keeps its make code, so every wait ends as
+    // soon as it starts.
+    std::this_thread::sleep_for(2s);
+    dosbox.holdKey("Return");
+    const bool ended = dosbox.waitForExit(150s);
+    dosbox.releaseKey("Return");
+    ASSERT_TRUE(ended) << "the presentations did not end";
+    for (std::size_t i = 0; i < presentations.size(); ++i) {
+        const std::string report = dosbox.readFromDrive("STACK" + std::to_string(i) + ".TXT");
+        ASSERT_FALSE(report.empty()) << "presentation " << i << " left no report";
+        const int freeBytes = std::stoi(report);
+        std::printf("presentation %zu: %d bytes of the stack never used (to 64 bytes)\n", i, freeBytes);
+        EXPECT_GE(freeBytes, 1024);
+    }
+}
+
+}  // namespace

@@ -124,6 +124,13 @@ void DosboxSession::pressKeys(const std::vector<std::string>& keys) {
     }
 }
 
+void DosboxSession::holdKey(const std::string& key) {
+    runCommand("xdotool windowfocus " + window_);
+    runCommand("xdotool keydown " + key);
+}
+
+void DosboxSession::releaseKey(const std::string& key) { runCommand("xdotool keyup " + key); }
+
 std::filesystem::path DosboxSession::screenshot() {
     const std::size_t before = filesWithExtension(captures(), ".png").size();
     pressKeys({"ctrl", "F5"});

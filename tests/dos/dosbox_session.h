@@ -37,6 +37,10 @@ public:
     // Presses the keys together (xdotool names: Return, alt, F2, ctrl, F5),
     // slowly enough for DOSBox to see each one.
     void pressKeys(const std::vector<std::string>& keys);
+    // Holds one key down until released (DOSBox sends its make code once,
+    // and port 0x60 keeps it).
+    void holdKey(const std::string& key);
+    void releaseKey(const std::string& key);
     // Takes a screenshot (Ctrl+F5) and returns its file, or an empty path.
     std::filesystem::path screenshot();
     bool waitForExit(std::chrono::seconds limit);

@@ -6,6 +6,7 @@
 #include "core/hw/hw.h"
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/dos_services.h"
+#include "dos/player/stack_report.h"
 #include "dos/runtime/real_mode.h"
 
 namespace hw {
@@ -55,7 +56,12 @@ FarAddress codeAddressOf(const void* instruction) { return {dos::codeSegment(), 
 
 uint8_t readFar(FarAddress address) { return dos::peekByte(address.segment, address.offset); }
 
-void softwareInterrupt(uint8_t interruptNumber, RegisterSet& registers) { dos::callInterrupt(interruptNumber, registers); }
+void softwareInterrupt(uint8_t interruptNumber, RegisterSet& registers) {
+    if (interruptNumber == 0x21 && highByte(registers.ax) == 0x4C) {
+        dos::reportFreeStack();
+    }
+    dos::callInterrupt(interruptNumber, registers);
+}
 
 FarAddress readInterruptVector(uint8_t interruptNumber) { return dos::interruptVector(interruptNumber); }
 

@@ -6,7 +6,10 @@
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/real_mode.h"
 
+#include "dos/player/stack_report.h"
+
 extern "C" [[noreturn]] void dosMain() {
+    dos::paintFreeStack();
     dos::enableInterrupts();
     dos::calibrateBusyWait();
     core::runPresentation();
