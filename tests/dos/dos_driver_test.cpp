@@ -121,7 +121,7 @@ TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
     std::this_thread::sleep_for(1s);
     dosbox.pressKeys({"alt", "F2"});  // raw OPL capture on (tests/dos/dosbox.map)
     dosbox.pressKeys({"Return"});     // past the pause
-    std::this_thread::sleep_for(std::chrono::milliseconds(kComparedMs) + 3s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kComparedMs) + 6s);
     dosbox.pressKeys({"Return"});
     ASSERT_TRUE(dosbox.waitForExit(60s)) << "the presentation did not end";
 
