@@ -73,9 +73,10 @@ public:
             return false;
         });
     }
-    // Waits until the program has ended; its exit code, or -1.
-    int waitForExit() const {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+    // Waits (at most `limit`) until the program has ended; its exit code,
+    // or -1.
+    int waitForExit(std::chrono::milliseconds limit = 20s) const {
+        for (int attempt = 0; attempt < limit / 100ms; ++attempt) {
             const std::string rc = readFile(folder_ / "rc");
             if (!rc.empty()) return std::stoi(rc);
             std::this_thread::sleep_for(100ms);
@@ -168,8 +169,15 @@ TEST(Terminal, ShowsTheScreenImageInPlaceAndCtrlCPutsTheTerminalBack) {
 TEST(Terminal, EnterRunsThePresentationToItsEnd) {
     TmuxSession session("--display terminal", 80, 25);
     ASSERT_TRUE(session.waitForText("text-mode presentations")) << session.errors();
-    session.sendKeys("Enter");
-    EXPECT_EQ(session.waitForExit(), 0) << session.errors();
+    // The title shows while the reveal still runs, before the player reads
+    // the keyboard; on a busy machine an Enter that early comes and goes
+    // unseen, so it is pressed again until the presentation ends.
+    int code = -1;
+    for (int press = 0; press < 20 && code < 0; ++press) {
+        session.sendKeys("Enter");
+        code = session.waitForExit(1s);
+    }
+    EXPECT_EQ(code, 0) << session.errors();
     expectTerminalPutBack(session);
 }
 

@@ -8,6 +8,8 @@
 // the upper half of its ESP is anyone's guess) with DS = ES = the driver's
 // segment, and hand the C++ side the registers as PUSHAD left them.
 
+#include "dos/runtime/require_386.h"
+
     .code16
     .section .text.start, "ax"
     .globl _start
@@ -24,6 +26,7 @@ driverEntry:
     .ascii "Sound"
 
 comStart:
+    REQUIRE_386 needs386
     movl $__stack_top, %esp
     cld
     movl $__bss_start, %edi
@@ -32,6 +35,9 @@ comStart:
     xorb %al, %al
     rep stosb
     calll driverInstall              // ends through DOS, resident or not
+
+needs386:
+    .ascii "The textshow FM driver needs a 386 or later.\r\n$"
 
 // Saves the interrupted stack, switches to ours, and pushes everything.
 .macro ENTER_DRIVER

@@ -4,10 +4,13 @@
 // segment becomes DS and ES as well, .bss is cleared and the C++ side runs.
 // Needs a 386: the code is 32-bit code with 16-bit prefixes.
 
+#include "dos/runtime/require_386.h"
+
     .code16
     .section .text.start, "ax"
     .globl _start
 _start:
+    REQUIRE_386 needs386
     cli
     movw %ss, %ax
     movw %ax, %ds
@@ -24,3 +27,6 @@ _start:
     calll dosMain
     movw $0x4CFF, %ax            // dosMain does not come back; if it did, say so
     int $0x21
+
+needs386:
+    .ascii "This presentation needs a 386 or later.\r\n$"
