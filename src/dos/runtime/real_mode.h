@@ -36,9 +36,16 @@ inline void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
                  : "memory");
 }
 
+// One 16-bit read, so that a word an interrupt handler changes (the BIOS
+// tick count) is never seen half old, half new. The word must not straddle
+// the end of the segment (offset 0xFFFF).
 inline uint16_t peekWord(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(peekByte(segment, offset) |
-                                 (peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8));
+    uint16_t value;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
 }
 
 inline uint16_t codeSegment() {
