@@ -1,7 +1,7 @@
-// The DOS build in DOSBox: the player runs to the end with the FM driver
-// loaded and exits with errorlevel 0, the keyboard line open again; its
-// screen at the Enter wait is the emulated PC's; and the DOS driver writes
-// to DOSBox's OPL what the emulated driver writes to ours, tick for tick.
+// The DOS player in DOSBox: it runs to the end, with the FM driver loaded
+// (which refuses a second load) or without it, and exits with errorlevel 0,
+// the keyboard line open again; its screen at the Enter wait is the
+// emulated PC's; and every effect leaves stack to spare.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -110,13 +110,14 @@ struct OptionSet {
     // Characters allowed to look different: those the screen shows in the
     // BIOS font, where DOSBox's font is not the emulated PC's.
     std::string biosFontCharacters;
+    bool withDriver = true;  // without it the presentation runs silent
 };
 
 void PrintTo(const OptionSet& options, std::ostream* out) { *out << options.name; }
 
 class DosPlayer : public ::testing::TestWithParam<OptionSet> {};
 
-TEST_P(DosPlayer, RunsToTheEndWithTheDriverLoadedAndShowsTheEmulatedScreen) {
+TEST_P(DosPlayer, RunsToTheEndAndShowsTheEmulatedScreen) {
     const OptionSet& options = GetParam();
     const Presentation presentation = buildPresentation(options.name, options.buildArguments);
     // Long into the wait everything but the prompt has settled; blinking
@@ -142,10 +143,11 @@ TEST_P(DosPlayer, RunsToTheEndWithTheDriverLoadedAndShowsTheEmulatedScreen) {
     dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
     dosbox.copyToDrive(presentation.executable, "SHOW.EXE");
     dosbox.writeToDrive("PICMASK.COM", kKeyboardMaskProbe);
-    dosbox.writeBatch({
-        "TEXTFM.COM > LOAD1.TXT",
-        "TEXTFM.COM > LOAD2.TXT",
-        "if errorlevel 1 echo refused >> LOAD2.TXT",
+    std::vector<std::string> batch;
+    if (options.withDriver) {
+        batch = {"TEXTFM.COM > LOAD1.TXT", "TEXTFM.COM > LOAD2.TXT", "if errorlevel 1 echo refused >> LOAD2.TXT"};
+    }
+    batch.insert(batch.end(), {
         "SHOW.EXE",
         "if errorlevel 1 goto failed",
         "echo exit 0 > EXIT.TXT",
@@ -160,6 +162,7 @@ TEST_P(DosPlayer, RunsToTheEndWithTheDriverLoadedAndShowsTheEmulatedScreen) {
         "echo failed > EXIT.TXT",
         ":end",
     });
+    dosbox.writeBatch(batch);
     std::string error;
     ASSERT_TRUE(dosbox.start(error)) << error;
 
@@ -201,10 +204,12 @@ TEST_P(DosPlayer, RunsToTheEndWithTheDriverLoadedAndShowsTheEmulatedScreen) {
 
     dosbox.pressKeys({"Return"});
     ASSERT_TRUE(dosbox.waitForExit(90s)) << "the presentation did not end";
-    EXPECT_NE(dosbox.readFromDrive("LOAD1.TXT").find("Installed at interrupt 0x80"), std::string::npos)
-        << dosbox.readFromDrive("LOAD1.TXT");
-    EXPECT_NE(dosbox.readFromDrive("LOAD2.TXT").find("already loaded, at interrupt 0x80"), std::string::npos);
-    EXPECT_NE(dosbox.readFromDrive("LOAD2.TXT").find("refused"), std::string::npos);
+    if (options.withDriver) {
+        EXPECT_NE(dosbox.readFromDrive("LOAD1.TXT").find("Installed at interrupt 0x80"), std::string::npos)
+            << dosbox.readFromDrive("LOAD1.TXT");
+        EXPECT_NE(dosbox.readFromDrive("LOAD2.TXT").find("already loaded, at interrupt 0x80"), std::string::npos);
+        EXPECT_NE(dosbox.readFromDrive("LOAD2.TXT").find("refused"), std::string::npos);
+    }
     EXPECT_EQ(dosbox.readFromDrive("EXIT.TXT"), "exit 0\r\n");
     EXPECT_EQ(dosbox.readFromDrive("MASK.TXT"), "unmasked\r\n");
 }
@@ -222,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionSet{"whiteflash", "--screen " + kArt + "endoom.bin --open whiteflash --close scrolloff --prompt-row 12",
                   12, ""},
         OptionSet{"fadein", "--screen " + kArt + "bs-alove.xb --song " + kSongs + "01.cmf --open dissolve "
-                            "--reveal fadein --close fold --prompt-row 1", 1, ""}),
+                            "--reveal fadein --close fold --prompt-row 1", 1, ""},
+        OptionSet{"nodriver", "--screen " + kArt + "endoom.bin --open fadeout --reveal rollin --close slidedown "
+                              "--prompt-row 25", 25, "", false}),
     [](const ::testing::TestParamInfo<OptionSet>& param) { return param.param.name; });
 
 }  // namespace
