@@ -4,9 +4,9 @@
 // against the BIOS timer.
 
 #include "core/hw/hw.h"
+#include "dos/player/stack_report.h"
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/dos_services.h"
-#include "dos/player/stack_report.h"
 #include "dos/runtime/real_mode.h"
 
 namespace hw {
