@@ -8,7 +8,7 @@
 // the upper half of its ESP is anyone's guess) with DS = ES = the driver's
 // segment, and hand the C++ side the registers as PUSHAD left them.
 
-#include "dos/runtime/require_386.h"
+#include "dos/runtime/startup.h"
 
     .code16
     .section .text.start, "ax"
@@ -29,11 +29,7 @@ comStart:
     REQUIRE_386 needs386
     movl $__stack_top, %esp
     cld
-    movl $__bss_start, %edi
-    movl $__bss_end, %ecx
-    subl %edi, %ecx
-    xorb %al, %al
-    rep stosb
+    CLEAR_BSS
     calll driverInstall              // ends through DOS, resident or not
 
 needs386:

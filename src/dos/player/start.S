@@ -4,7 +4,7 @@
 // segment becomes DS and ES as well, .bss is cleared and the C++ side runs.
 // Needs a 386: the code is 32-bit code with 16-bit prefixes.
 
-#include "dos/runtime/require_386.h"
+#include "dos/runtime/startup.h"
 
     .code16
     .section .text.start, "ax"
@@ -19,11 +19,7 @@ _start:
     xorl %ebp, %ebp
     sti
     cld
-    movl $__bss_start, %edi
-    movl $__bss_end, %ecx
-    subl %edi, %ecx
-    xorb %al, %al
-    rep stosb
+    CLEAR_BSS
     calll dosMain
     movw $0x4CFF, %ax            // dosMain does not come back; if it did, say so
     int $0x21

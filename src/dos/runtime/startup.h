@@ -1,6 +1,7 @@
-// For the DOS programs' start-up code (.S files): REQUIRE_386 ends the
-// program with a message on an 8086 or a 286, before any instruction those
-// lack. FLAGS bits 12-15 tell them apart: an 8086 keeps them all set, a 286
+// Macros for the DOS programs' start-up code (.S files).
+//
+// REQUIRE_386 ends the program with a message on an 8086 or a 286, before
+// any instruction those lack. FLAGS bits 12-15 tell them apart: an 8086 keeps them all set, a 286
 // in real mode keeps them all clear, a 386 lets them be changed.
 // The message is in the code segment, ended by '$'.
 
@@ -35,4 +36,14 @@
 2:
     pushw %bx
     popfw
+.endm
+
+// CLEAR_BSS zeroes __bss_start up to __bss_end (ES = the data segment,
+// direction flag clear).
+.macro CLEAR_BSS
+    movl $__bss_start, %edi
+    movl $__bss_end, %ecx
+    subl %edi, %ecx
+    xorb %al, %al
+    rep stosb
 .endm
