@@ -173,6 +173,9 @@ TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
     EXPECT_GT(actualIndex, 50u);
     std::printf("%zu writes alike over the song's first %llu ms\n", actualIndex,
                 static_cast<unsigned long long>(kComparedMs));
+    if (!HasFailure()) {
+        std::filesystem::remove_all(folder);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, DosDriver, ::testing::Values("01.cmf", "15.cmf", "VOLTEST.CMF"),

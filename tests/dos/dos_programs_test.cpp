@@ -212,6 +212,12 @@ TEST_P(DosPlayer, RunsToTheEndAndShowsTheEmulatedScreen) {
     }
     EXPECT_EQ(dosbox.readFromDrive("EXIT.TXT"), "exit 0\r\n");
     EXPECT_EQ(dosbox.readFromDrive("MASK.TXT"), "unmasked\r\n");
+    if (!HasFailure()) {
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("textshow-dos-" + options.name));
+        for (const std::filesystem::path& reference : references) {
+            std::filesystem::remove(reference);
+        }
+    }
 }
 
 const std::string kArt = kFixtures + "/art/";
@@ -297,6 +303,10 @@ TEST(DosPlayerStack, EveryEffectLeavesAKilobyteOfStackFree) {
         const int freeBytes = std::stoi(report);
         std::printf("presentation %zu: %d bytes of the stack never used (to 64 bytes)\n", i, freeBytes);
         EXPECT_GE(freeBytes, 1024);
+        if (!HasFailure()) {
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("textshow-dos-STACK" + std::to_string(i)));
+        }
     }
 }
 
