@@ -94,7 +94,8 @@ TEST_F(DosCopies, BuildWritesTheBlockIntoACopyThatReadsBack) {
     const fs::path song = fs::path(TEXTSHOW_FIXTURES_DIR) / "driver" / "15.cmf";
     const auto built = testing_support::runCommand(author + " build --target dos --screen " + art.string() +
                                                    " --song " + song.string() +
-                                                   " --open fold --reveal unfold --prompt-row 7 -o " + path("SHOW.EXE"));
+                                                   " --open fold --reveal unfold --prompt-row 7 -o " +
+                                                   path("SHOW.EXE"));
     ASSERT_EQ(built.exitCode, 0) << built.output;
 
     author::BlockLocation location;

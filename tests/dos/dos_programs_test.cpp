@@ -269,7 +269,8 @@ TEST(DosPlayerStack, EveryEffectLeavesAKilobyteOfStackFree) {
                                                                   "--reveal rollin --close fadeout"
                                                                : presentations[i];
         const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --template " +
-                                      TEXTSHOW_DOS_STACK_CHECK + " " + arguments + " -o " + (folder / "S.EXE").string());
+                                      TEXTSHOW_DOS_STACK_CHECK + " " + arguments + " -o " +
+                                      (folder / "S.EXE").string());
         ASSERT_EQ(built.exitCode, 0) << built.output;
         dosbox.copyToDrive(folder / "S.EXE", name + ".EXE");
         batch.push_back(name + ".EXE");

@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 // keyboard once a frame and ignores a press and release it sees together.
 constexpr auto kKeyStep = 150ms;
 
-std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder, const std::string& extension) {
+std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder,
+                                                      const std::string& extension) {
     std::vector<std::filesystem::path> files;
     std::error_code code;
     for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
@@ -102,8 +103,8 @@ bool DosboxSession::start(std::string& error) {
         execlp("dosbox", "dosbox", "-conf", confPath.c_str(), "-noconsole", static_cast<char*>(nullptr));
         _exit(127);
     }
-    const CommandResult search =
-        runCommand("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+    const CommandResult search = runCommand("timeout 30 xdotool search --sync --onlyvisible --pid " +
+                                            std::to_string(pid_) + " 2>/dev/null | head -n 1");
     window_ = search.output.substr(0, search.output.find('\n'));
     if (window_.empty()) {
         error = "DOSBox's window did not appear: " + log();
