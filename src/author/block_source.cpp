@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <system_error>
 
+#include "author/dos_executable.h"
 #include "author/executable_block.h"
 
 namespace author {
@@ -82,7 +84,7 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
 
     char magic[sizeof kElfMagic] = {};
     const std::size_t magicRead = std::fread(magic, 1, sizeof magic, file.get());
-    const bool dos = magicRead >= 2 && magic[0] == 'M' && magic[1] == 'Z';
+    const bool dos = isMzExecutable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(magic), magicRead));
     if (dos || (magicRead == sizeof magic && std::memcmp(magic, kElfMagic, sizeof magic) == 0)) {
         return readBlockFromExecutable(path, block, error);
     }

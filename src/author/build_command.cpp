@@ -67,8 +67,7 @@ int runBuild(const std::vector<std::string>& arguments) {
         dos && inputs.templatePath.empty() ? defaultDosTemplatePath() : templatePathOf(inputs);
     Block templateBlock{};
     BlockLocation templateLocation;
-    if (!findBlockSection(templatePath, templateLocation, error) ||
-        !readBlockFromExecutable(templatePath, templateBlock, error)) {
+    if (!readBlockFromExecutable(templatePath, templateBlock, templateLocation, error)) {
         reportError("template: " + error +
                     (dos && inputs.templatePath.empty() ? " (this tool was built without the DOS player, or it was "
                                                           "moved; give one with --template TEXTSHOW.EXE)"

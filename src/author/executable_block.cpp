@@ -424,11 +424,16 @@ bool findBlockSection(const std::string& executablePath, BlockLocation& location
 
 bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
                              std::string& error) {
+    BlockLocation location;
+    return readBlockFromExecutable(executablePath, block, location, error);
+}
+
+bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+                             BlockLocation& location, std::string& error) {
     // The section is found and read through one descriptor, so that both
     // see the same file even if the path is replaced in between.
     Descriptor file(-1);
     struct stat status {};
-    BlockLocation location;
     if (!openForReading(executablePath, file, status, error) ||
         !locateBlockSection(file.get(), executablePath, static_cast<uint64_t>(status.st_size), location, error)) {
         return false;

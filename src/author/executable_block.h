@@ -35,7 +35,9 @@ struct BlockLocation {
 // an ELF file, is damaged, has no such section, or the section is wrong.
 bool findBlockSection(const std::string& executablePath, BlockLocation& location, std::string& error);
 
-// Reads the block out of a player executable.
+// Reads the block out of a player executable, and says where it lies.
+bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+                             BlockLocation& location, std::string& error);
 bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
                              std::string& error);
 

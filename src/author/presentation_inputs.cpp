@@ -98,20 +98,21 @@ bool parseInputOptions(const std::vector<std::string>& arguments, PresentationIn
     return true;
 }
 
-std::string defaultTemplatePath() {
+namespace {
+
+// A file in the folder this tool runs from (relative to the working folder
+// when that cannot be found).
+std::string besideThisTool(const std::filesystem::path& relative) {
     std::error_code code;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
-    if (code) {
-        return "textshow";
-    }
-    return (self.parent_path() / "textshow").string();
+    return code ? relative.string() : (self.parent_path() / relative).string();
 }
 
-std::string defaultDosTemplatePath() {
-    std::error_code code;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
-    return ((code ? std::filesystem::path() : self.parent_path()) / "dos" / "TEXTSHOW.EXE").string();
-}
+}  // namespace
+
+std::string defaultTemplatePath() { return besideThisTool("textshow"); }
+
+std::string defaultDosTemplatePath() { return besideThisTool(std::filesystem::path("dos") / "TEXTSHOW.EXE"); }
 
 std::string templatePathOf(const PresentationInputs& inputs) {
     return inputs.templatePath.empty() ? defaultTemplatePath() : inputs.templatePath;

@@ -125,12 +125,7 @@ TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
     dosbox.pressKeys({"Return"});
     ASSERT_TRUE(dosbox.waitForExit(60s)) << "the presentation did not end";
 
-    std::vector<std::filesystem::path> captures;
-    for (const auto& entry : std::filesystem::directory_iterator(dosbox.captures())) {
-        if (entry.path().extension() == ".dro") {
-            captures.push_back(entry.path());
-        }
-    }
+    const std::vector<std::filesystem::path> captures = dosbox.capturedFiles(".dro");
     ASSERT_EQ(captures.size(), 1u) << dosbox.log();
     const std::vector<uint8_t> dro = readBytes(captures.front());
     std::vector<DroWrite> theirs;

@@ -21,19 +21,19 @@ using namespace std::chrono_literals;
 // keyboard once a frame and ignores a press and release it sees together.
 constexpr auto kKeyStep = 150ms;
 
-std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder,
-                                                      const std::string& extension) {
+}  // namespace
+
+std::vector<std::filesystem::path> DosboxSession::capturedFiles(const std::string& extension) const {
     std::vector<std::filesystem::path> files;
     std::error_code code;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+    for (const auto& entry : std::filesystem::directory_iterator(captures(), code)) {
         if (entry.path().extension() == extension) {
             files.push_back(entry.path());
         }
     }
+    std::sort(files.begin(), files.end());
     return files;
 }
-
-}  // namespace
 
 DosboxSession::DosboxSession(const std::string& name)
     : folder_(std::filesystem::temp_directory_path() / ("textshow-dosbox-" + name + "-" + std::to_string(getpid()))) {
@@ -133,12 +133,11 @@ void DosboxSession::holdKey(const std::string& key) {
 void DosboxSession::releaseKey(const std::string& key) { runCommand("xdotool keyup " + key); }
 
 std::filesystem::path DosboxSession::screenshot() {
-    const std::size_t before = filesWithExtension(captures(), ".png").size();
+    const std::size_t before = capturedFiles(".png").size();
     pressKeys({"ctrl", "F5"});
     for (int attempt = 0; attempt < 20; ++attempt) {
-        std::vector<std::filesystem::path> shots = filesWithExtension(captures(), ".png");
+        const std::vector<std::filesystem::path> shots = capturedFiles(".png");
         if (shots.size() > before) {
-            std::sort(shots.begin(), shots.end());
             std::this_thread::sleep_for(100ms);  // written out whole
             return shots.back();
         }

@@ -25,7 +25,8 @@ public:
     DosboxSession& operator=(const DosboxSession&) = delete;
 
     std::filesystem::path drive() const { return folder_ / "c"; }
-    std::filesystem::path captures() const { return folder_ / "capture"; }
+    // DOSBox's captures with this extension (".png", ".dro"), in name order.
+    std::vector<std::filesystem::path> capturedFiles(const std::string& extension) const;
     void copyToDrive(const std::filesystem::path& file, const std::string& dosName);
     void writeToDrive(const std::string& dosName, const std::vector<uint8_t>& bytes);
     // RUN.BAT, lines joined with CR LF.
@@ -48,6 +49,8 @@ public:
     std::string log() const;
 
 private:
+    std::filesystem::path captures() const { return folder_ / "capture"; }
+
     std::filesystem::path folder_;
     pid_t pid_ = -1;
     std::string window_;

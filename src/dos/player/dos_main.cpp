@@ -3,10 +3,9 @@
 // through DOS.
 
 #include "core/player/presentation.h"
+#include "dos/player/stack_report.h"
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/real_mode.h"
-
-#include "dos/player/stack_report.h"
 
 extern "C" [[noreturn]] void dosMain() {
     dos::paintFreeStack();
