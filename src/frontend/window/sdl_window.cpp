@@ -13,7 +13,6 @@ namespace frontend {
 
 namespace {
 
-
 constexpr int kBaseWidth = 320;
 constexpr int kBaseHeight = 240;
 
@@ -40,6 +39,10 @@ bool named(const char* variable) {
     return value != nullptr && *value != '\0';
 }
 
+std::string displayName() {
+    return named("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+}
+
 // SDL falls back to drivers that show nothing ("offscreen", "dummy") when
 // there is no display; those count only when asked for by name.
 bool showsAnything(const char* driver) {
@@ -64,7 +67,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         return nullptr;
     }
     if (!showsAnything(SDL_GetCurrentVideoDriver())) {
-        error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        error = named("DISPLAY") || named("WAYLAND_DISPLAY")
+                    ? std::string("cannot open a window: the display ") + displayName() + " does not answer"
+                    : std::string("cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
