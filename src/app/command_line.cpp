@@ -168,4 +168,17 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
     return true;
 }
 
+frontend::PresentationOptions presentationOptionsOf(const Options& options) {
+    frontend::PresentationOptions run;
+    run.keys = options.keys.value_or(frontend::KeyScript{});
+    run.screenshots = options.screenshots;
+    run.framesFolder = options.framesFolder;
+    run.tracePath = options.tracePath;
+    run.wavPath = options.wavPath;
+    run.vgmPath = options.vgmPath;
+    run.machine.musicDriverInterrupt = options.musicDriverInterrupt;
+    run.machine.oplCore = options.oplCore;
+    return run;
+}
+
 }  // namespace app

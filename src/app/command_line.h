@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/common/exit_codes.h"
+#include "frontend/common/presentation_run.h"
 #include "frontend/headless/frame_capture.h"
 #include "frontend/headless/key_script.h"
 #include "pc/fmdriver/opl_chip.h"
@@ -42,5 +43,7 @@ using frontend::kExitUsage;
 
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
 const char* usageText();
+// The run the options ask for: keys, recordings and the machine.
+frontend::PresentationOptions presentationOptionsOf(const Options& options);
 
 }  // namespace app

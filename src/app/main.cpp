@@ -4,41 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/player_program.h"
-#include "core/block/block.h"
+#include "app/run_outcome.h"
 #include "frontend/common/presentation_run.h"
 #include "frontend/live/live_run.h"
 
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
-
-// Puts a block file in place of the built-in block, in the program's image,
-// as a loader would load another copy of the program.
-bool loadBlockFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read block \"" + path + "\"";
-        return false;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "cannot read block \"" + path + "\"";
-        return false;
-    }
-    if (bytes.size() != core::kBlockSize) {
-        error = "\"" + path + "\" is " + std::to_string(bytes.size()) + " bytes; a presentation block is exactly " +
-                std::to_string(core::kBlockSize) + " bytes";
-        return false;
-    }
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(core::presentationBlock));
-    return true;
-}
 
 float percentile(std::vector<float> values, double fraction) {
     if (values.empty()) {
@@ -99,20 +75,12 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
-    if (!options.blockPath.empty() && !loadBlockFile(options.blockPath, error)) {
+    if (!options.blockPath.empty() && !app::loadBlockFile(options.blockPath, error)) {
         std::fprintf(stderr, "textshow: %s\n", error.c_str());
         return app::kExitUsage;
     }
 
-    frontend::PresentationOptions run;
-    run.keys = options.keys.value_or(frontend::KeyScript{});
-    run.screenshots = options.screenshots;
-    run.framesFolder = options.framesFolder;
-    run.tracePath = options.tracePath;
-    run.wavPath = options.wavPath;
-    run.vgmPath = options.vgmPath;
-    run.machine.musicDriverInterrupt = options.musicDriverInterrupt;
-    run.machine.oplCore = options.oplCore;
+    const frontend::PresentationOptions run = app::presentationOptionsOf(options);
 
     frontend::PresentationResult result;
     if (options.display == app::Display::None) {
@@ -139,30 +107,5 @@ int main(int argc, char** argv) {
         result = outcome.result;
     }
 
-    for (const std::string& path : result.written) {
-        std::fprintf(stderr, "textshow: wrote %s\n", path.c_str());
-    }
-    for (const std::string& message : result.errors) {
-        std::fprintf(stderr, "textshow: %s\n", message.c_str());
-    }
-    if (!result.ran) {
-        return app::kExitOutputFailed;
-    }
-    switch (result.run.outcome) {
-    case pc::RunOutcome::Exited: break;
-    case pc::RunOutcome::Stopped:
-        std::fprintf(stderr, "textshow: %s\n", result.run.message.c_str());
-        return result.run.exitCode;
-    case pc::RunOutcome::KeyWaitTimeout:
-        std::fprintf(stderr, "textshow: %s\n", result.run.message.c_str());
-        return app::kExitKeyWait;
-    case pc::RunOutcome::Returned:
-    case pc::RunOutcome::Fault:
-        std::fprintf(stderr, "textshow: machine fault: %s\n", result.run.message.c_str());
-        return app::kExitMachineFault;
-    }
-    if (!result.errors.empty()) {
-        return app::kExitOutputFailed;
-    }
-    return result.run.exitCode;
+    return app::reportOutcome(result);
 }

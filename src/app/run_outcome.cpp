@@ -1,0 +1,63 @@
+#include "app/run_outcome.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/block/block.h"
+
+namespace app {
+
+bool loadBlockFile(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read block \"" + path + "\"";
+        return false;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = "cannot read block \"" + path + "\"";
+        return false;
+    }
+    if (bytes.size() != core::kBlockSize) {
+        error = "\"" + path + "\" is " + std::to_string(bytes.size()) + " bytes; a presentation block is exactly " +
+                std::to_string(core::kBlockSize) + " bytes";
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(core::presentationBlock));
+    return true;
+}
+
+int reportOutcome(const frontend::PresentationResult& result) {
+    for (const std::string& path : result.written) {
+        std::fprintf(stderr, "textshow: wrote %s\n", path.c_str());
+    }
+    for (const std::string& message : result.errors) {
+        std::fprintf(stderr, "textshow: %s\n", message.c_str());
+    }
+    if (!result.ran) {
+        return kExitOutputFailed;
+    }
+    switch (result.run.outcome) {
+    case pc::RunOutcome::Exited: break;
+    case pc::RunOutcome::Stopped:
+        std::fprintf(stderr, "textshow: %s\n", result.run.message.c_str());
+        return result.run.exitCode;
+    case pc::RunOutcome::KeyWaitTimeout:
+        std::fprintf(stderr, "textshow: %s\n", result.run.message.c_str());
+        return kExitKeyWait;
+    case pc::RunOutcome::Returned:
+    case pc::RunOutcome::Fault:
+        std::fprintf(stderr, "textshow: machine fault: %s\n", result.run.message.c_str());
+        return kExitMachineFault;
+    }
+    if (!result.errors.empty()) {
+        return kExitOutputFailed;
+    }
+    return result.run.exitCode;
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#include "frontend/web/web_audio.h"
+
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(void, textshowPageAudio, (const int16_t* samples, int frames), {
+    Module.textshowPage.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2), frames);
+});
+// clang-format on
+
+namespace frontend {
+
+void WebAudio::onAudio(const int16_t* samples, std::size_t frames) {
+    textshowPageAudio(samples, static_cast<int>(frames));
+}
+
+}  // namespace frontend

@@ -1,0 +1,212 @@
+// Drives a textshow page in Debian's headless Chromium, through the DevTools
+// protocol on a pipe (no browser library needed): serves the page's folder
+// on 127.0.0.1, loads it, clicks to start, and then either
+//  - waits for a frame, holds the picture, screenshots the canvas, presses
+//    Enter and waits for the end (--after-frame N --screenshot FILE), or
+//  - plays for a while and stops with Escape (--play-seconds S),
+// and prints what it saw as key=value lines. Exits 1 on any failure.
+//
+// Usage: node drive_page.mjs --dir DIR [--chromium PATH] [--viewport WxH]
+//        (--after-frame N --screenshot FILE | --play-seconds S)
+
+import {spawn} from 'node:child_process';
+import {createServer} from 'node:http';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize} from 'node:path';
+
+function parseArguments(argv) {
+  const options = {chromium: 'chromium', viewport: '960x720'};
+  for (let i = 2; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, '').replace(/-(.)/g, (_, c) => c.toUpperCase());
+    options[name] = argv[i + 1];
+  }
+  if (!options.dir) throw new Error('--dir is needed');
+  return options;
+}
+
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+
+function serve(folder) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
+    try {
+      const body = readFileSync(join(folder, path === '/' ? 'index.html' : path));
+      response.writeHead(200, {'Content-Type': kTypes[extname(path)] || 'application/octet-stream'});
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+class Browser {
+  constructor(executable, viewport) {
+    this.profile = mkdtempSync(join(tmpdir(), 'textshow-chromium-'));
+    const [width, height] = viewport.split('x').map(Number);
+    this.process = spawn(executable, [
+      '--headless=new', '--no-sandbox', '--remote-debugging-pipe', '--no-first-run',
+      '--no-default-browser-check', '--disable-extensions', '--mute-audio',
+      `--user-data-dir=${this.profile}`, `--window-size=${width},${height}`, 'about:blank',
+    ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    this.log = '';
+    this.process.stderr.on('data', (data) => { this.log += data; });
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    this.buffer = '';
+    this.process.stdio[4].on('data', (data) => this.receive(data));
+    this.exited = new Promise((resolve) => this.process.on('exit', (code, signal) => {
+      for (const {reject} of this.pending.values()) {
+        reject(new Error(`the browser ended (${signal || code}): ${this.log.slice(-2000)}`));
+      }
+      this.pending.clear();
+      resolve();
+    }));
+  }
+
+  receive(data) {
+    this.buffer += data.toString();
+    let end;
+    while ((end = this.buffer.indexOf('\0')) >= 0) {
+      const message = JSON.parse(this.buffer.slice(0, end));
+      this.buffer = this.buffer.slice(end + 1);
+      if (message.id && this.pending.has(message.id)) {
+        const {resolve, reject} = this.pending.get(message.id);
+        this.pending.delete(message.id);
+        if (message.error) reject(new Error(JSON.stringify(message.error)));
+        else resolve(message.result);
+      } else if (message.method) {
+        for (const listener of this.listeners) listener(message);
+      }
+    }
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    const message = {id, method, params};
+    if (sessionId) message.sessionId = sessionId;
+    this.process.stdio[3].write(JSON.stringify(message) + '\0');
+    return new Promise((resolve, reject) => this.pending.set(id, {resolve, reject}));
+  }
+
+  async close() {
+    this.send('Browser.close').catch(() => {});
+    const timer = setTimeout(() => this.process.kill('SIGKILL'), 5000);
+    await this.exited;
+    clearTimeout(timer);
+    rmSync(this.profile, {recursive: true, force: true});
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function main() {
+  const options = parseArguments(process.argv);
+  const server = await serve(options.dir);
+  const browser = new Browser(options.chromium, options.viewport);
+  const errors = [];
+  const report = (key, value) => console.log(`${key}=${value}`);
+  const deadline = Date.now() + 120000;
+  try {
+    const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
+    const {sessionId} = await browser.send('Target.attachToTarget', {targetId, flatten: true});
+    const page = (method, params) => browser.send(method, params, sessionId);
+    browser.listeners.push((message) => {
+      if (message.sessionId !== sessionId) return;
+      if (message.method === 'Runtime.exceptionThrown') {
+        errors.push(message.params.exceptionDetails.exception?.description ||
+                    message.params.exceptionDetails.text);
+      } else if (process.env.TEXTSHOW_DRIVER_DEBUG && message.method === 'Runtime.consoleAPICalled') {
+        console.error('console: ' + message.params.args.map((arg) => arg.value ?? arg.description).join(' '));
+      } else if (message.method === 'Runtime.consoleAPICalled' && message.params.type === 'error') {
+        errors.push(message.params.args.map((arg) => arg.value ?? arg.description).join(' '));
+      } else if (message.method === 'Log.entryAdded' && message.params.entry.level === 'error') {
+        errors.push(message.params.entry.text + ' ' + (message.params.entry.url || ''));
+      }
+    });
+    await page('Runtime.enable');
+    await page('Log.enable');
+    await page('Page.enable');
+    const [width, height] = options.viewport.split('x').map(Number);
+    await page('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
+
+    const evaluate = async (expression) => {
+      const {result, exceptionDetails} = await page('Runtime.evaluate', {expression, returnByValue: true});
+      if (exceptionDetails) throw new Error(exceptionDetails.text);
+      return result.value;
+    };
+    const waitFor = async (expression, what) => {
+      for (;;) {
+        const value = await evaluate(expression);
+        if (value) return value;
+        if (errors.length > 0) throw new Error(`while waiting for ${what}: ${errors[0]}`);
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+        await sleep(20);
+      }
+    };
+
+    const url = `http://127.0.0.1:${server.address().port}/index.html?stats`;
+    await page('Page.navigate', {url});
+    await waitFor(`window.textshow && window.textshow.state === 'ready'`, 'the page to load');
+    report('ready_ms', (await evaluate('textshow.stats.readyMs')).toFixed(1));
+
+    await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: width / 2, y: height / 2,
+                                           button: 'left', clickCount: 1});
+    await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: width / 2, y: height / 2,
+                                           button: 'left', clickCount: 1});
+    await waitFor(`textshow.stats.firstFrameMs !== null`, 'the first frame');
+    report('click_to_first_frame_ms',
+           (await evaluate('textshow.stats.firstFrameMs - textshow.stats.startMs')).toFixed(1));
+    report('load_to_first_frame_ms', (await evaluate('textshow.stats.firstFrameMs')).toFixed(1));
+    report('sound', await evaluate('textshow.audioNode !== null'));
+
+    const key = async (type, code, keyName, keyCode) =>
+      page('Input.dispatchKeyEvent', {type, code, key: keyName, windowsVirtualKeyCode: keyCode,
+                                      nativeVirtualKeyCode: keyCode});
+    if (options.afterFrame !== undefined) {
+      await waitFor(`textshow.paintedFrame >= ${Number(options.afterFrame)}`, `frame ${options.afterFrame}`);
+      const shown = await evaluate('textshow.holdPicture()');
+      const rect = await evaluate(`(() => { const r = textshow.canvas.getBoundingClientRect();
+                                           return [r.x, r.y, r.width, r.height]; })()`);
+      const shot = await page('Page.captureScreenshot', {format: 'png', fromSurface: true,
+        clip: {x: rect[0], y: rect[1], width: rect[2], height: rect[3], scale: 1}});
+      writeFileSync(options.screenshot, Buffer.from(shot.data, 'base64'));
+      report('shown_frame', shown);
+      report('canvas', `${rect[2]}x${rect[3]}`);
+      await evaluate('textshow.releasePicture()');
+      await key('keyDown', 'Enter', 'Enter', 13);
+      await sleep(50);
+      await key('keyUp', 'Enter', 'Enter', 13);
+    } else {
+      await sleep(Number(options.playSeconds) * 1000);
+      await key('keyDown', 'Escape', 'Escape', 27);
+      await key('keyUp', 'Escape', 'Escape', 27);
+    }
+    await waitFor(`textshow.state === 'ended'`, 'the end of the presentation');
+    await sleep(200);  // the worklet's counts, asked for at the end
+    const result = await evaluate('textshow.result');
+    report('outcome', result.outcome);
+    report('exit_code', result.exitCode);
+    report('message', result.message);
+    const stats = await evaluate('textshow.stats');
+    for (const [name, value] of Object.entries(stats.timings || {})) report(`timing_${name}`, value);
+    for (const name of ['framesPresented', 'framesPainted', 'framesNeverPainted']) report(name, stats[name]);
+    report('painted_frame', await evaluate('textshow.paintedFrame'));
+    for (const [name, value] of Object.entries(stats.audio || {})) report(`audio_${name}`, value);
+    report('errors', errors.length);
+    for (const error of errors) report('error', error.replace(/\n/g, ' '));
+    process.exitCode = errors.length === 0 ? 0 : 1;
+  } catch (error) {
+    report('failure', error.message);
+    for (const message of errors) report('error', message.replace(/\n/g, ' '));
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main();
