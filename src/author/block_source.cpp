@@ -3,13 +3,16 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <vector>
 #include <system_error>
 
 #include "author/dos_executable.h"
 #include "author/executable_block.h"
+#include "author/web_module.h"
 
 namespace author {
 namespace {
@@ -49,6 +52,30 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// A page's module is read whole; none is near this size.
+constexpr uint64_t kMostWasmBytes = 256ull << 20;
+
+bool readWasmBlock(std::FILE* file, uint64_t size, const std::string& named,
+                   std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
+    if (size > kMostWasmBytes) {
+        error = "cannot read " + named + ": it is " + withThousands(size) + " bytes, too large for a page's module";
+        return false;
+    }
+    std::vector<uint8_t> module(static_cast<std::size_t>(size));
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(module.data(), 1, module.size(), file) != module.size()) {
+        error = "cannot read " + named + ": " +
+                (std::ferror(file) != 0 ? describeErrno(errno) : std::string("it became shorter"));
+        return false;
+    }
+    std::span<const uint8_t> found;
+    if (!findWasmBlock(module, found, error)) {
+        error = named + ": " + error;
+        return false;
+    }
+    std::copy(found.begin(), found.end(), block.begin());
+    return true;
+}
+
 }  // namespace
 
 bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
@@ -64,7 +91,12 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
         return false;
     }
     if (S_ISDIR(status.st_mode)) {
-        error = "cannot read " + named + ": it is a folder, not a file";
+        // A web page's folder: its module carries the presentation.
+        const std::string module = path + "/textshow.wasm";
+        if (stat(module.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            return readBlockSource(module, block, error);
+        }
+        error = "cannot read " + named + ": it is a folder, not a file (nor a web page's, with textshow.wasm)";
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -82,10 +114,13 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
         return true;
     }
 
-    char magic[sizeof kElfMagic] = {};
+    char magic[8] = {};
     const std::size_t magicRead = std::fread(magic, 1, sizeof magic, file.get());
+    if (isWasmModule(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(magic), magicRead))) {
+        return readWasmBlock(file.get(), size, named, block, error);
+    }
     const bool dos = isMzExecutable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(magic), magicRead));
-    if (dos || (magicRead == sizeof magic && std::memcmp(magic, kElfMagic, sizeof magic) == 0)) {
+    if (dos || (magicRead >= sizeof kElfMagic && std::memcmp(magic, kElfMagic, sizeof kElfMagic) == 0)) {
         return readBlockFromExecutable(path, block, error);
     }
     if (std::ferror(file.get()) != 0) {
@@ -94,7 +129,7 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
     }
     error = named + " is neither a presentation block (a file of exactly 38,101 bytes; it has " +
             withThousands(size) + (size == 1 ? " byte" : " bytes") +
-            ") nor a textshow player executable (it is neither an ELF file nor a DOS executable)";
+            ") nor a textshow player (it is not an ELF file, a DOS executable or a web page's module)";
     return false;
 }
 

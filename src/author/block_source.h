@@ -1,8 +1,9 @@
 #pragma once
 
 // A presentation named on the command line: either a raw block file (the
-// block's bytes alone, exactly core::kBlockSize of them) or a player
-// executable that carries one.
+// block's bytes alone, exactly core::kBlockSize of them), a player
+// executable that carries one (host or DOS), or a web page's module (or its
+// folder).
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,8 @@ namespace author {
 
 // Reads the block from `path`: a file of exactly core::kBlockSize bytes is
 // taken as a raw block; any other file must be an ELF player executable
-// with a textshow_block section. Returns false with `error` naming the file
+// with a textshow_block section, a DOS player, or a WebAssembly module with
+// a block section (see web_module.h); a folder, a page's with textshow.wasm. Returns false with `error` naming the file
 // when it is neither, or cannot be read.
 bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error);
 

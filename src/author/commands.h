@@ -14,6 +14,7 @@ int runInfo(const std::vector<std::string>& arguments);
 int runPlay(const std::vector<std::string>& arguments);
 int runRender(const std::vector<std::string>& arguments);
 int runMidiToCmf(const std::vector<std::string>& arguments);
+int runWeb(const std::vector<std::string>& arguments);
 
 // Exit codes.
 constexpr int kExitUsage = 2;   // bad command line

@@ -25,7 +25,12 @@ const char* kUsage = R"(usage: textshow-author COMMAND ...
       built-in presentation's (slidedown, rollin, fadeout, no prompt row).
       Opening and closing effects: dissolve fadeout scrolloff slidedown fold
       whiteflash none; reveal: fadein rollin unfold none; or numbers.
-  extract EXE_OR_BLOCK -d DIR      (EXE: either player, host or DOS)
+  web EXE_OR_BLOCK -o DIR [--template DIR]
+      Writes DIR/index.html, textshow.js and textshow.wasm: the presentation
+      in a web page, playable from any static file server (the page's files
+      built beside this tool, web/, with the block put in the module).
+  extract EXE_OR_BLOCK -d DIR      (EXE: either player, host or DOS, or a
+                                    web page's folder or textshow.wasm)
       Writes screen.bin, font.f16, song.cmf and options.json.
   info EXE_OR_BLOCK [--json]
       The options by name, the font flag and the song's header.
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
     if (command == "play") return author::runPlay(arguments);
     if (command == "render") return author::runRender(arguments);
     if (command == "midi2cmf") return author::runMidiToCmf(arguments);
-    author::reportError("unknown command \"" + command + "\" (build, extract, info, play, render or midi2cmf)");
+    if (command == "web") return author::runWeb(arguments);
+    author::reportError("unknown command \"" + command + "\" (build, extract, info, play, render, midi2cmf or web)");
     return author::kExitUsage;
 }

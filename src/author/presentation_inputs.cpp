@@ -114,6 +114,8 @@ std::string defaultTemplatePath() { return besideThisTool("textshow"); }
 
 std::string defaultDosTemplatePath() { return besideThisTool(std::filesystem::path("dos") / "TEXTSHOW.EXE"); }
 
+std::string defaultWebTemplatePath() { return besideThisTool("web"); }
+
 std::string templatePathOf(const PresentationInputs& inputs) {
     return inputs.templatePath.empty() ? defaultTemplatePath() : inputs.templatePath;
 }

@@ -45,6 +45,9 @@ std::string defaultTemplatePath();
 std::string templatePathOf(const PresentationInputs& inputs);
 // The DOS player built beside this tool (dos/TEXTSHOW.EXE).
 std::string defaultDosTemplatePath();
+// The web page's files built beside this tool (web/: index.html,
+// textshow.js, textshow.wasm).
+std::string defaultWebTemplatePath();
 
 // Builds the block: imports the screen (and its font, for an XBin), the
 // font and the song, and sets the options. Warnings are the importers'.

@@ -24,7 +24,7 @@ if(TEXTSHOW_WEB AND TEXTSHOW_EMCMAKE AND TEXTSHOW_NODE)
       -DTEXTSHOW_ADPLUG_SOURCE_DIR=${CMAKE_BINARY_DIR}/wasm-deps/adplug
       -DTEXTSHOW_WEB_OUTPUT_DIR=${web_dir}
       -DTEXTSHOW_NODE_OUTPUT_DIR=${node_dir}
-    BUILD_COMMAND ${emscripten_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel 4
+    BUILD_COMMAND ${emscripten_env} $(MAKE) -C <BINARY_DIR>
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     DEPENDS textshow_default_font textshow_block)

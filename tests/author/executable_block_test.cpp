@@ -540,10 +540,11 @@ TEST_F(ExecutableBlockTest, ABadBlockSourceIsRefusedWithAReason) {
         std::vector<const char*> fragments;
     } cases[] = {
         {"an empty file", writeFile("empty", {}),
-         {"is neither a presentation block", "it has 0 bytes", "nor a textshow player executable"}},
-        {"one byte", writeFile("one", {'a'}), {"it has 1 byte)", "nor a textshow player executable"}},
+         {"is neither a presentation block", "it has 0 bytes", "nor a textshow player (it is not an ELF file"}},
+        {"one byte", writeFile("one", {'a'}), {"it has 1 byte)", "nor a textshow player (it is not an ELF file"}},
         {"one byte short", writeFile("short.bin", oneShort), {"exactly 38,101 bytes; it has 38,100 bytes"}},
-        {"one byte long", writeFile("long.bin", oneLong), {"it has 38,102 bytes", "(it is neither an ELF file nor a DOS executable)"}},
+        {"one byte long", writeFile("long.bin", oneLong),
+         {"it has 38,102 bytes", "(it is not an ELF file, a DOS executable or a web page's module)"}},
         {"an ELF file without the section", kElfWithoutBlock, {"has no textshow_block section"}},
         {"a truncated ELF file",
          writeFile("truncated", std::vector<uint8_t>(player.begin(), player.begin() + 100)),

@@ -14,12 +14,11 @@
 #include "frontend/window/picture_rect.h"
 #include "frontend/window/sdl_window.h"
 #include "pc/vga/frame.h"
+#include "support/scaled_frame.h"
 
 namespace {
 
 using frontend::PresenterKind;
-using pc::vga::kFrameHeight;
-using pc::vga::kFrameWidth;
 
 // Plays the person: waits for the presentation's first read of the
 // keyboard, then at a chosen number of frames after it keeps what the
@@ -74,21 +73,6 @@ private:
     bool pushed_ = false;
 };
 
-// Keeps one frame of a headless run.
-class FrameKeeper : public pc::MachineObserver {
-public:
-    explicit FrameKeeper(uint64_t number) : number_(number) {}
-    void onFrame(const pc::vga::Frame& frame) override {
-        if (frame.number == number_) {
-            pixels.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-        }
-    }
-    std::vector<uint32_t> pixels;
-
-private:
-    uint64_t number_;
-};
-
 struct WindowRun {
     frontend::PresentationResult result;
     std::unique_ptr<Viewer> viewer;
@@ -117,53 +101,6 @@ WindowRun runInWindow(PresenterKind kind, SDL_Scancode key, uint64_t framesIntoW
     return run;
 }
 
-std::vector<uint32_t> headlessFrame(uint64_t number) {
-    FrameKeeper keeper(number);
-    frontend::PresentationOptions options;
-    std::string error;
-    EXPECT_TRUE(frontend::parseKeyScript("enter@wait+10", options.keys, error)) << error;
-    options.observers.push_back(&keeper);
-    frontend::runPresentation(app::playerProgram(), options);
-    return keeper.pixels;
-}
-
-// The window's picture is the frame scaled: wherever the frame is one colour
-// all around the place a window pixel samples, the window pixel must be
-// that colour exactly, whatever the filter. Returns how many pixels were
-// checked; adds a failure for each that differs.
-int expectScaledFrame(const std::vector<uint32_t>& picture, int width, int height,
-                      const std::vector<uint32_t>& frame) {
-    const frontend::PictureRect rect = frontend::pictureRectIn(width, height, false);
-    int checked = 0;
-    int mismatches = 0;
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        const int sourceY = static_cast<int>((y - rect.y + 0.5) * kFrameHeight / rect.height);
-        for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const int sourceX = static_cast<int>((x - rect.x + 0.5) * kFrameWidth / rect.width);
-            const uint32_t colour = frame[static_cast<std::size_t>(sourceY * kFrameWidth + sourceX)];
-            bool flat = true;
-            for (int dy = -1; dy <= 1 && flat; ++dy) {
-                for (int dx = -1; dx <= 1 && flat; ++dx) {
-                    const int sx = std::clamp(sourceX + dx, 0, kFrameWidth - 1);
-                    const int sy = std::clamp(sourceY + dy, 0, kFrameHeight - 1);
-                    flat = frame[static_cast<std::size_t>(sy * kFrameWidth + sx)] == colour;
-                }
-            }
-            if (!flat) {
-                continue;
-            }
-            ++checked;
-            const uint32_t shown = picture[static_cast<std::size_t>(y * width + x)] | 0xFF000000u;
-            if (shown != colour && ++mismatches <= 5) {
-                ADD_FAILURE() << "window pixel " << x << "," << y << " is " << std::hex << shown << ", frame pixel "
-                              << std::dec << sourceX << "," << sourceY << " is " << std::hex << colour;
-            }
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
-    return checked;
-}
-
 class WindowTest : public ::testing::TestWithParam<PresenterKind> {};
 
 TEST_P(WindowTest, ShowsTheHeadlessFrameAndAPushedEnterEndsTheWait) {
@@ -175,9 +112,11 @@ TEST_P(WindowTest, ShowsTheHeadlessFrameAndAPushedEnterEndsTheWait) {
     ASSERT_EQ(run.viewer->pictureHeight, 720);
 
     // Up to the key, the run is the headless one: the same frame, scaled.
-    const std::vector<uint32_t> frame = headlessFrame(run.viewer->shownFrame);
+    const std::vector<uint32_t> frame = testing_support::headlessFrame(app::playerProgram(), run.viewer->shownFrame);
     ASSERT_FALSE(frame.empty());
-    const int checked = expectScaledFrame(run.viewer->picture, 960, 720, frame);
+    const frontend::PictureRect rect = frontend::pictureRectIn(960, 720, false);
+    const int checked = testing_support::expectScaledFrame(run.viewer->picture, 960,
+                                                           {rect.x, rect.y, rect.width, rect.height}, frame);
     EXPECT_GT(checked, 960 * 720 / 2);
 }
 

@@ -7,7 +7,8 @@
 // and prints what it saw as key=value lines. Exits 1 on any failure.
 //
 // Usage: node drive_page.mjs --dir DIR [--chromium PATH] [--viewport WxH]
-//        (--after-frame N --screenshot FILE | --play-seconds S)
+//        (--after-frame N --screenshot FILE [--end-with enter|kpenter|tap]
+//         | --play-seconds S)
 
 import {spawn} from 'node:child_process';
 import {createServer} from 'node:http';
@@ -153,10 +154,12 @@ async function main() {
     await waitFor(`window.textshow && window.textshow.state === 'ready'`, 'the page to load');
     report('ready_ms', (await evaluate('textshow.stats.readyMs')).toFixed(1));
 
-    await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: width / 2, y: height / 2,
-                                           button: 'left', clickCount: 1});
-    await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: width / 2, y: height / 2,
-                                           button: 'left', clickCount: 1});
+    const click = async () => {
+      for (const type of ['mousePressed', 'mouseReleased']) {
+        await page('Input.dispatchMouseEvent', {type, x: width / 2, y: height / 2, button: 'left', clickCount: 1});
+      }
+    };
+    await click();
     await waitFor(`textshow.stats.firstFrameMs !== null`, 'the first frame');
     report('click_to_first_frame_ms',
            (await evaluate('textshow.stats.firstFrameMs - textshow.stats.startMs')).toFixed(1));
@@ -177,9 +180,14 @@ async function main() {
       report('shown_frame', shown);
       report('canvas', `${rect[2]}x${rect[3]}`);
       await evaluate('textshow.releasePicture()');
-      await key('keyDown', 'Enter', 'Enter', 13);
-      await sleep(50);
-      await key('keyUp', 'Enter', 'Enter', 13);
+      if (options.endWith === 'tap') {
+        await click();
+      } else {
+        const [code, keyCode] = options.endWith === 'kpenter' ? ['NumpadEnter', 13] : ['Enter', 13];
+        await key('keyDown', code, 'Enter', keyCode);
+        await sleep(50);
+        await key('keyUp', code, 'Enter', keyCode);
+      }
     } else {
       await sleep(Number(options.playSeconds) * 1000);
       await key('keyDown', 'Escape', 'Escape', 27);

@@ -1,0 +1,126 @@
+// The page textshow-author web writes, in Debian's headless Chromium
+// (driven by drive_page.mjs through the DevTools protocol), served on
+// 127.0.0.1: it loads without errors, a click starts it, Enter (or a tap)
+// ends the wait, the canvas shows what the native player's frame shows,
+// and Escape stops it at once.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/player_program.h"
+#include "frontend/headless/png_writer.h"
+#include "support/run_command.h"
+#include "support/scaled_frame.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frame during which the presentation first reads the keyboard.
+class FirstKeyboardRead : public pc::MachineObserver {
+public:
+    void onPortRead(uint64_t, uint16_t port, uint8_t) override {
+        if (port == 0x60 && frame == 0) {
+            frame = lastFrame_;
+        }
+    }
+    void onFrame(const pc::vga::Frame& shown) override { lastFrame_ = shown.number; }
+    uint64_t frame = 0;
+
+private:
+    uint64_t lastFrame_ = 0;
+};
+
+// What the driver printed, by key.
+using Report = std::map<std::string, std::vector<std::string>>;
+
+Report parseReport(const std::string& output) {
+    Report report;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            report[line.substr(0, equals)].push_back(line.substr(equals + 1));
+        }
+    }
+    return report;
+}
+
+std::string first(const Report& report, const std::string& key) {
+    const auto found = report.find(key);
+    return found == report.end() ? "(none)" : found->second.front();
+}
+
+class WebPageTest : public testing_support::TempFolderTest {
+protected:
+    WebPageTest() : TempFolderTest("textshow-page-") {}
+
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        const testing_support::CommandResult made = testing_support::runCommand(
+            std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web " + TEXTSHOW_EXECUTABLE + " -o " + page().string());
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+
+    fs::path page() const { return folder / "page"; }
+
+    Report drive(const std::string& arguments) const {
+        const testing_support::CommandResult result = testing_support::runCommand(
+            "timeout 150 " + std::string(TEXTSHOW_NODE) + " " + TEXTSHOW_PAGE_DRIVER + " --chromium " +
+            TEXTSHOW_CHROMIUM + " --dir " + page().string() + " " + arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return parseReport(result.output);
+    }
+};
+
+TEST_F(WebPageTest, AClickStartsItAndEnterOrATapEndsTheWaitShowingTheNativeFrame) {
+    FirstKeyboardRead firstRead;
+    frontend::PresentationOptions headless;
+    std::string error;
+    ASSERT_TRUE(frontend::parseKeyScript("enter@wait+10", headless.keys, error)) << error;
+    headless.observers.push_back(&firstRead);
+    frontend::runPresentation(app::playerProgram(), headless);
+    ASSERT_GT(firstRead.frame, 0u);
+
+    for (const char* ending : {"enter", "kpenter", "tap"}) {
+        SCOPED_TRACE(ending);
+        const fs::path screenshot = folder / (std::string(ending) + ".png");
+        const Report report = drive("--after-frame " + std::to_string(firstRead.frame + 30) + " --screenshot " +
+                                    screenshot.string() + " --end-with " + ending);
+        EXPECT_EQ(first(report, "errors"), "0");
+        EXPECT_EQ(first(report, "outcome"), "exited") << first(report, "message");
+        EXPECT_EQ(first(report, "exit_code"), "0");
+        EXPECT_EQ(first(report, "sound"), "true");
+        EXPECT_EQ(first(report, "canvas"), "960x720");
+
+        // Up to the key, the page's run is the headless one: the same
+        // frame, scaled by the canvas to 4:3.
+        std::vector<uint32_t> shot;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(frontend::readPng(screenshot.string(), shot, width, height, error)) << error;
+        ASSERT_EQ(width, 960);
+        ASSERT_EQ(height, 720);
+        const std::vector<uint32_t> frame =
+            testing_support::headlessFrame(app::playerProgram(), std::stoull(first(report, "shown_frame")));
+        ASSERT_FALSE(frame.empty());
+        EXPECT_GT(testing_support::expectScaledFrame(shot, width, {0, 0, width, height}, frame), width * height / 2);
+    }
+}
+
+TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
+    const Report report = drive("--play-seconds 2");
+    EXPECT_EQ(first(report, "errors"), "0");
+    EXPECT_EQ(first(report, "outcome"), "stopped");
+    EXPECT_EQ(first(report, "exit_code"), "6");
+    EXPECT_EQ(first(report, "message"), "stopped with Escape");
+    // It played meanwhile, on the 70 Hz grid.
+    EXPECT_GT(std::stoi(first(report, "timing_frames")), 100);
+}
+
+}  // namespace
