@@ -4,9 +4,12 @@
 //  - waits for a frame, holds the picture, screenshots the canvas, presses
 //    Enter and waits for the end (--after-frame N --screenshot FILE), or
 //  - plays for a while and stops with Escape (--play-seconds S),
-// and prints what it saw as key=value lines. Exits 1 on any failure.
+// and prints what it saw as key=value lines. Exits 1 on any failure, 3 when
+// the page says it cannot play (page_failed=why). --from-file opens the page
+// as a file instead of from the server.
 //
-// Usage: node drive_page.mjs --dir DIR [--chromium PATH] [--viewport WxH]
+// Usage: node drive_page.mjs --dir DIR [--chromium PATH] [--viewport WxH] [--from-file 1]
+//        [--browser-flag FLAG]
 //        (--after-frame N --screenshot FILE [--end-with enter|kpenter|tap]
 //         | --play-seconds S)
 
@@ -14,7 +17,7 @@ import {spawn} from 'node:child_process';
 import {createServer} from 'node:http';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {extname, join, normalize} from 'node:path';
+import {extname, join, normalize, resolve} from 'node:path';
 
 function parseArguments(argv) {
   const options = {chromium: 'chromium', viewport: '960x720'};
@@ -44,13 +47,13 @@ function serve(folder) {
 }
 
 class Browser {
-  constructor(executable, viewport) {
+  constructor(executable, viewport, extraFlags) {
     this.profile = mkdtempSync(join(tmpdir(), 'textshow-chromium-'));
     const [width, height] = viewport.split('x').map(Number);
     this.process = spawn(executable, [
       '--headless=new', '--no-sandbox', '--remote-debugging-pipe', '--no-first-run',
       '--no-default-browser-check', '--disable-extensions', '--mute-audio',
-      `--user-data-dir=${this.profile}`, `--window-size=${width},${height}`, 'about:blank',
+      `--user-data-dir=${this.profile}`, `--window-size=${width},${height}`, ...extraFlags, 'about:blank',
     ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
     this.log = '';
     this.process.stderr.on('data', (data) => { this.log += data; });
@@ -107,7 +110,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function main() {
   const options = parseArguments(process.argv);
   const server = await serve(options.dir);
-  const browser = new Browser(options.chromium, options.viewport);
+  const browser = new Browser(options.chromium, options.viewport,
+                              options.browserFlag ? [options.browserFlag] : []);
   const errors = [];
   const report = (key, value) => console.log(`${key}=${value}`);
   const deadline = Date.now() + 120000;
@@ -139,19 +143,29 @@ async function main() {
       if (exceptionDetails) throw new Error(exceptionDetails.text);
       return result.value;
     };
-    const waitFor = async (expression, what) => {
+    // A page opened from a file may be refused its module, which the
+    // browser logs as an error before the page says why.
+    const waitFor = async (expression, what, errorsFail = true) => {
       for (;;) {
         const value = await evaluate(expression);
         if (value) return value;
-        if (errors.length > 0) throw new Error(`while waiting for ${what}: ${errors[0]}`);
+        if (errorsFail && errors.length > 0) throw new Error(`while waiting for ${what}: ${errors[0]}`);
         if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
         await sleep(20);
       }
     };
 
-    const url = `http://127.0.0.1:${server.address().port}/index.html?stats`;
+    const url = options.fromFile
+      ? `file://${resolve(options.dir, 'index.html')}?stats`
+      : `http://127.0.0.1:${server.address().port}/index.html?stats`;
     await page('Page.navigate', {url});
-    await waitFor(`window.textshow && window.textshow.state === 'ready'`, 'the page to load');
+    const state = await waitFor(`window.textshow && ['ready', 'failed'].includes(textshow.state) && textshow.state`,
+                                'the page to load', !options.fromFile);
+    if (state === 'failed') {
+      report('page_failed', await evaluate(`document.getElementById('overlay-detail').textContent`));
+      process.exitCode = 3;
+      return;
+    }
     report('ready_ms', (await evaluate('textshow.stats.readyMs')).toFixed(1));
 
     const click = async () => {

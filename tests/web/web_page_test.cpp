@@ -2,7 +2,8 @@
 // (driven by drive_page.mjs through the DevTools protocol), served on
 // 127.0.0.1: it loads without errors, a click starts it, Enter (or a tap)
 // ends the wait, the canvas shows what the native player's frame shows,
-// and Escape stops it at once.
+// and Escape stops it at once. Opened from a file, it plays where the
+// browser lets a file page read its neighbours, and says why not elsewhere.
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,11 @@ protected:
 
     fs::path page() const { return folder / "page"; }
 
-    Report drive(const std::string& arguments) const {
+    Report drive(const std::string& arguments, int exitCode = 0) const {
         const testing_support::CommandResult result = testing_support::runCommand(
             "timeout 150 " + std::string(TEXTSHOW_NODE) + " " + TEXTSHOW_PAGE_DRIVER + " --chromium " +
             TEXTSHOW_CHROMIUM + " --dir " + page().string() + " " + arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.exitCode, exitCode) << result.output;
         return parseReport(result.output);
     }
 };
@@ -121,6 +122,16 @@ TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
     EXPECT_EQ(first(report, "message"), "stopped with Escape");
     // It played meanwhile, on the 70 Hz grid.
     EXPECT_GT(std::stoi(first(report, "timing_frames")), 100);
+}
+
+TEST_F(WebPageTest, OpenedFromAFileItPlaysWhereTheBrowserAllowsItAndSaysWhyWhereNot) {
+    const Report refused = drive("--from-file 1 --play-seconds 1", 3);
+    EXPECT_NE(first(refused, "page_failed").find("Serve the folder instead"), std::string::npos)
+        << first(refused, "page_failed");
+
+    const Report allowed = drive("--from-file 1 --browser-flag --allow-file-access-from-files --play-seconds 1");
+    EXPECT_EQ(first(allowed, "errors"), "0");
+    EXPECT_EQ(first(allowed, "outcome"), "stopped");
 }
 
 }  // namespace
