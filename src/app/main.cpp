@@ -1,7 +1,6 @@
 // textshow: plays the presentation built into this executable on the
 // emulated PC, through the front end the command line chooses.
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -16,21 +15,9 @@ namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
 
-float percentile(std::vector<float> values, double fraction) {
-    if (values.empty()) {
-        return 0.0f;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
 void reportStats(const frontend::LiveOutcome& outcome) {
     const frontend::PresentationStats& stats = outcome.presentation;
-    std::vector<float> distances;
-    for (const float offset : stats.offsetsMs) {
-        distances.push_back(offset < 0 ? -offset : offset);
-    }
+    const std::vector<float> distances = frontend::offsetDistancesMs(stats);
     std::fprintf(stderr, "textshow: display: %s\n", outcome.displayName.c_str());
     if (stats.firstPresent) {
         std::fprintf(stderr, "textshow: first frame shown %.1f ms after start\n",
@@ -40,9 +27,10 @@ void reportStats(const frontend::LiveOutcome& outcome) {
                  "textshow: %llu frames shown; handed to the display off the 70.087 Hz grid by: median %.3f ms, "
                  "99th percentile %.3f ms, most %.3f ms; showing took: median %.3f ms, 99th percentile %.3f ms; "
                  "clock re-anchored %llu times\n",
-                 static_cast<unsigned long long>(stats.framesPresented), percentile(distances, 0.5),
-                 percentile(distances, 0.99), percentile(distances, 1.0), percentile(stats.presentMs, 0.5),
-                 percentile(stats.presentMs, 0.99), static_cast<unsigned long long>(stats.clockResets));
+                 static_cast<unsigned long long>(stats.framesPresented), frontend::percentile(distances, 0.5),
+                 frontend::percentile(distances, 0.99), frontend::percentile(distances, 1.0),
+                 frontend::percentile(stats.presentMs, 0.5), frontend::percentile(stats.presentMs, 0.99),
+                 static_cast<unsigned long long>(stats.clockResets));
     for (const float latency : stats.keyToFrameMs) {
         std::fprintf(stderr, "textshow: key to the first frame completed after it, shown: %.2f ms\n", latency);
     }

@@ -11,7 +11,6 @@ if(TEXTSHOW_WEB AND TEXTSHOW_EMCMAKE AND TEXTSHOW_NODE)
   include(ExternalProject)
   set(web_dir ${CMAKE_BINARY_DIR}/src/web)
   set(node_dir ${CMAKE_BINARY_DIR}/node)
-  set(TEXTSHOW_WEB_DIR ${web_dir} CACHE INTERNAL "The page's files (index.html, textshow.js, textshow.wasm)")
   set(TEXTSHOW_NODE_PLAYER ${node_dir}/textshow.js CACHE INTERNAL "The headless player for node")
   # emcc's own JavaScript tools need Debian's node modules.
   set(emscripten_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -46,6 +46,8 @@ add_library(textshow_adplug_opl STATIC
 )
 target_include_directories(textshow_adplug_opl SYSTEM PUBLIC ${staged_include_dir})
 target_include_directories(textshow_adplug_opl PRIVATE ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src)
+# AdPlug's own code, compiled as it is: its warnings are not ours to mend.
+target_compile_options(textshow_adplug_opl PRIVATE -w)
 
 find_file(XXHASH_HEADER xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(COPY ${XXHASH_HEADER} DESTINATION ${staged_include_dir})

@@ -20,15 +20,6 @@
 
 namespace {
 
-float percentile(std::vector<float> values, double fraction) {
-    if (values.empty()) {
-        return 0.0f;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
 const char* outcomeName(pc::RunOutcome outcome) {
     switch (outcome) {
     case pc::RunOutcome::Exited: return "exited";
@@ -83,14 +74,12 @@ EMSCRIPTEN_KEEPALIVE int textshow_play(int withSound, int keepTimings) {
 
     if (session && keepTimings != 0) {
         const frontend::PresentationStats& stats = session->stats();
-        std::vector<float> distances;
-        for (const float offset : stats.offsetsMs) {
-            distances.push_back(offset < 0 ? -offset : offset);
-        }
+        const std::vector<float> distances = frontend::offsetDistancesMs(stats);
         const auto late = std::count_if(stats.offsetsMs.begin(), stats.offsetsMs.end(),
                                         [](float offset) { return offset > kFramePeriodMs; });
         textshowPageTimings(static_cast<double>(stats.framesPresented), static_cast<double>(late),
-                            percentile(distances, 0.5), percentile(distances, 0.99), percentile(distances, 1.0),
+                            frontend::percentile(distances, 0.5), frontend::percentile(distances, 0.99),
+                            frontend::percentile(distances, 1.0),
                             static_cast<double>(stats.clockResets));
     }
     textshowPageEnded(result.run.exitCode, outcomeName(result.run.outcome), result.run.message.c_str());

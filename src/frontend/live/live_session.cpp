@@ -16,6 +16,24 @@ float millisecondsBetween(LiveClock::WallClock::time_point from, LiveClock::Wall
 
 }  // namespace
 
+float percentile(std::vector<float> values, double fraction) {
+    if (values.empty()) {
+        return 0.0f;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+std::vector<float> offsetDistancesMs(const PresentationStats& stats) {
+    std::vector<float> distances;
+    distances.reserve(stats.offsetsMs.size());
+    for (const float offset : stats.offsetsMs) {
+        distances.push_back(offset < 0 ? -offset : offset);
+    }
+    return distances;
+}
+
 LiveSession::LiveSession(pc::Machine& machine, LiveDisplay& display, bool keepTimings)
     : machine_(machine), display_(display), keepTimings_(keepTimings) {
     machine_.addObserver(this);

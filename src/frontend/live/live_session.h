@@ -37,6 +37,12 @@ struct PresentationStats {
     uint64_t clockResets = 0;
 };
 
+// The value below which `fraction` of `values` lie (0 for none).
+float percentile(std::vector<float> values, double fraction);
+// How far from their times frames were handed to the display (late or
+// early alike), in ms.
+std::vector<float> offsetDistancesMs(const PresentationStats& stats);
+
 class LiveSession : public pc::MachineObserver, public pc::EventSource, private LiveInputSink {
 public:
     static constexpr uint64_t kPaceStepNs = 2'000'000;

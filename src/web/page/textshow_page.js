@@ -328,7 +328,8 @@
       start();
       return;
     }
-    if (page.state !== 'playing') return;
+    // The browser keeps its own fullscreen and developer keys.
+    if (page.state !== 'playing' || event.code === 'F11' || event.code === 'F12') return;
     event.preventDefault();
     queueInput(event.type === 'keydown' ? kKeyDown : kKeyUp, event.code);
   }
