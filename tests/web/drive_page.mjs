@@ -179,6 +179,7 @@ async function main() {
            (await evaluate('textshow.stats.firstFrameMs - textshow.stats.startMs')).toFixed(1));
     report('load_to_first_frame_ms', (await evaluate('textshow.stats.firstFrameMs')).toFixed(1));
     report('sound', await evaluate('textshow.audioNode !== null'));
+    report('audio_rate', await evaluate('textshow.audioContext ? textshow.audioContext.sampleRate : 0'));
 
     const key = async (type, code, keyName, keyCode) =>
       page('Input.dispatchKeyEvent', {type, code, key: keyName, windowsVirtualKeyCode: keyCode,
