@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/command_line.h"
@@ -54,18 +55,8 @@ frontend::LiveDisplayKind liveDisplayOf(app::Display display) {
 
 int main(int argc, char** argv) {
     app::Options options;
-    std::string error;
-    if (!app::parseCommandLine(argc, argv, options, error)) {
-        std::fprintf(stderr, "textshow: %s\n(textshow --help lists the options)\n", error.c_str());
-        return app::kExitUsage;
-    }
-    if (options.help) {
-        std::fputs(app::usageText(), stdout);
-        return 0;
-    }
-    if (!options.blockPath.empty() && !app::loadBlockFile(options.blockPath, error)) {
-        std::fprintf(stderr, "textshow: %s\n", error.c_str());
-        return app::kExitUsage;
+    if (const std::optional<int> done = app::takeCommandLine(argc, argv, options)) {
+        return *done;
     }
 
     const frontend::PresentationOptions run = app::presentationOptionsOf(options);

@@ -6,11 +6,14 @@
 #include <iterator>
 #include <vector>
 
-#include "app/command_line.h"
 #include "core/block/block.h"
 
 namespace app {
 
+namespace {
+
+// Puts a block file in place of the built-in block, in the program's image,
+// as a loader would load another copy of the program.
 bool loadBlockFile(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -29,6 +32,25 @@ bool loadBlockFile(const std::string& path, std::string& error) {
     }
     std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(core::presentationBlock));
     return true;
+}
+
+}  // namespace
+
+std::optional<int> takeCommandLine(int argc, char** argv, Options& options) {
+    std::string error;
+    if (!parseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "textshow: %s\n(textshow --help lists the options)\n", error.c_str());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (!options.blockPath.empty() && !loadBlockFile(options.blockPath, error)) {
+        std::fprintf(stderr, "textshow: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    return std::nullopt;
 }
 
 int reportOutcome(const frontend::PresentationResult& result) {

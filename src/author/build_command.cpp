@@ -16,23 +16,6 @@ void reportWarnings(const std::vector<std::string>& warnings) {
     }
 }
 
-namespace {
-
-bool writeBlockFile(const std::string& path, const Block& block, std::string& error) {
-    frontend::AtomicFile file;
-    if (!file.open(path, error)) {
-        return false;
-    }
-    if (std::fwrite(block.data(), 1, block.size(), file.file()) != block.size()) {
-        file.discard();
-        error = "cannot write \"" + path + "\"";
-        return false;
-    }
-    return file.commit(error);
-}
-
-}  // namespace
-
 int runBuild(const std::vector<std::string>& arguments) {
     PresentationInputs inputs;
     std::vector<std::string> rest;
@@ -90,7 +73,7 @@ int runBuild(const std::vector<std::string>& arguments) {
         reportError(error);
         return kExitOutput;
     }
-    if (!blockOutPath.empty() && !writeBlockFile(blockOutPath, block, error)) {
+    if (!blockOutPath.empty() && !frontend::writeFileAtomically(blockOutPath, block, error)) {
         reportError(error);
         return kExitOutput;
     }

@@ -13,16 +13,7 @@ namespace author {
 namespace {
 
 bool writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
-    frontend::AtomicFile file;
-    if (!file.open(path.string(), error)) {
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
-        file.discard();
-        error = "cannot write \"" + path.string() + "\"";
-        return false;
-    }
-    return file.commit(error);
+    return frontend::writeFileAtomically(path.string(), bytes, error);
 }
 
 std::span<const uint8_t> textBytes(const std::string& text) {

@@ -56,17 +56,7 @@ int runMidiToCmf(const std::vector<std::string>& arguments) {
         return kExitInput;
     }
     reportWarnings(conversion.warnings);
-    frontend::AtomicFile file;
-    if (!file.open(outputPath, error)) {
-        reportError(error);
-        return kExitOutput;
-    }
-    if (std::fwrite(conversion.cmf.data(), 1, conversion.cmf.size(), file.file()) != conversion.cmf.size()) {
-        file.discard();
-        reportError("cannot write \"" + outputPath + "\"");
-        return kExitOutput;
-    }
-    if (!file.commit(error)) {
+    if (!frontend::writeFileAtomically(outputPath, conversion.cmf, error)) {
         reportError(error);
         return kExitOutput;
     }

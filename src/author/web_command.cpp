@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <system_error>
 
 #include "author/block_source.h"
@@ -41,19 +40,6 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>& bytes, std::strin
         return false;
     }
     return true;
-}
-
-bool writeWholeFile(const fs::path& path, std::span<const uint8_t> bytes, std::string& error) {
-    frontend::AtomicFile file;
-    if (!file.open(path.string(), error)) {
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
-        file.discard();
-        error = "cannot write \"" + path.string() + "\"";
-        return false;
-    }
-    return file.commit(error);
 }
 
 struct PageFiles {
@@ -135,9 +121,9 @@ int runWeb(const std::vector<std::string>& arguments) {
     // The module last: a page whose module is missing says so, rather than
     // playing another presentation.
     const fs::path folder(output);
-    if (!writeWholeFile(folder / kPageFile, files.page, error) ||
-        !writeWholeFile(folder / kScriptFile, files.script, error) ||
-        !writeWholeFile(folder / kModuleFile, module, error)) {
+    if (!frontend::writeFileAtomically((folder / kPageFile).string(), files.page, error) ||
+        !frontend::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
+        !frontend::writeFileAtomically((folder / kModuleFile).string(), module, error)) {
         reportError(error);
         return kExitOutput;
     }

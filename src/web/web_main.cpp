@@ -79,8 +79,7 @@ EMSCRIPTEN_KEEPALIVE int textshow_play(int withSound, int keepTimings) {
                                         [](float offset) { return offset > kFramePeriodMs; });
         textshowPageTimings(static_cast<double>(stats.framesPresented), static_cast<double>(late),
                             frontend::percentile(distances, 0.5), frontend::percentile(distances, 0.99),
-                            frontend::percentile(distances, 1.0),
-                            static_cast<double>(stats.clockResets));
+                            frontend::percentile(distances, 1.0), static_cast<double>(stats.clockResets));
     }
     textshowPageEnded(result.run.exitCode, outcomeName(result.run.outcome), result.run.message.c_str());
     return result.run.exitCode;

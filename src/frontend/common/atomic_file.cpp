@@ -110,4 +110,17 @@ void AtomicFile::discard() {
     }
 }
 
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    AtomicFile file;
+    if (!file.open(path, error)) {
+        return false;
+    }
+    if (fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+        file.discard();
+        error = "cannot write \"" + path + "\"";
+        return false;
+    }
+    return file.commit(error);
+}
+
 }  // namespace frontend

@@ -7,8 +7,10 @@
 // destination, the process id and a counter shared by every thread:
 // "<path>.tmp.<pid>.<counter>".
 
+#include <stdint.h>
 #include <stdio.h>
 
+#include <span>
 #include <string>
 
 namespace frontend {
@@ -46,5 +48,9 @@ private:
     std::string temporaryPath_;
     FILE* file_ = nullptr;
 };
+
+// Writes `bytes` to `path` through an AtomicFile. Returns false and sets
+// `error` naming the path when it cannot.
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 }  // namespace frontend

@@ -253,6 +253,13 @@ bool scanCodesForKey(std::string_view name, std::vector<uint8_t>& makeCodes,
     return false;
 }
 
+std::vector<uint8_t> scanCodesForKey(std::string_view name, bool released) {
+    std::vector<uint8_t> makeCodes;
+    std::vector<uint8_t> breakCodes;
+    scanCodesForKey(name, makeCodes, breakCodes);
+    return released ? breakCodes : makeCodes;
+}
+
 bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
     if (trim(text).empty()) {
         error = "empty key script";

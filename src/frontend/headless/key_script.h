@@ -50,5 +50,8 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
 // Returns false, with both lists emptied, for an unknown name.
 bool scanCodesForKey(std::string_view name, std::vector<uint8_t>& makeCodes,
                      std::vector<uint8_t>& breakCodes);
+// The make codes of a named key, or its break codes; empty for an unknown
+// (or empty) name.
+std::vector<uint8_t> scanCodesForKey(std::string_view name, bool released);
 
 }  // namespace frontend

@@ -45,12 +45,7 @@ std::vector<uint8_t> setOneCodesOfWebKey(std::string_view code, bool released) {
             name = key.name;
         }
     }
-    std::vector<uint8_t> makeCodes;
-    std::vector<uint8_t> breakCodes;
-    if (name.empty() || !scanCodesForKey(name, makeCodes, breakCodes)) {
-        return {};
-    }
-    return released ? breakCodes : makeCodes;
+    return scanCodesForKey(name, released);
 }
 
 }  // namespace frontend

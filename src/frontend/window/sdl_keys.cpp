@@ -49,12 +49,7 @@ std::vector<uint8_t> setOneCodesOf(SDL_Scancode key, bool released) {
             }
         }
     }
-    std::vector<uint8_t> makeCodes;
-    std::vector<uint8_t> breakCodes;
-    if (name.empty() || !scanCodesForKey(name, makeCodes, breakCodes)) {
-        return {};
-    }
-    return released ? breakCodes : makeCodes;
+    return scanCodesForKey(name, released);
 }
 
 }  // namespace frontend
