@@ -32,7 +32,6 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;
     bool stats = false;
-    bool help = false;
 };
 
 using frontend::kExitKeyWait;
@@ -41,8 +40,16 @@ using frontend::kExitOutputFailed;
 using frontend::kExitStopped;
 using frontend::kExitUsage;
 
-bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
-const char* usageText();
+// textshow's version, as --version tells it.
+const char* versionText();
+
+enum class CommandLineVerdict {
+    Run,     // the options are read: play
+    Shown,   // --help or --version: `text` is what to print
+    Refused  // a bad command line: `text` says what is wrong
+};
+
+CommandLineVerdict parseCommandLine(int argc, char** argv, Options& options, std::string& text);
 // The run the options ask for: keys, recordings and the machine.
 frontend::PresentationOptions presentationOptionsOf(const Options& options);
 

@@ -37,15 +37,15 @@ bool loadBlockFile(const std::string& path, std::string& error) {
 }  // namespace
 
 std::optional<int> takeCommandLine(int argc, char** argv, Options& options) {
-    std::string error;
-    if (!parseCommandLine(argc, argv, options, error)) {
-        std::fprintf(stderr, "textshow: %s\n(textshow --help lists the options)\n", error.c_str());
+    std::string text;
+    switch (parseCommandLine(argc, argv, options, text)) {
+    case CommandLineVerdict::Run: break;
+    case CommandLineVerdict::Shown: std::fputs(text.c_str(), stdout); return 0;
+    case CommandLineVerdict::Refused:
+        std::fprintf(stderr, "textshow: %s\n(textshow --help lists the options)\n", text.c_str());
         return kExitUsage;
     }
-    if (options.help) {
-        std::fputs(usageText(), stdout);
-        return 0;
-    }
+    std::string error;
     if (!options.blockPath.empty() && !loadBlockFile(options.blockPath, error)) {
         std::fprintf(stderr, "textshow: %s\n", error.c_str());
         return kExitUsage;

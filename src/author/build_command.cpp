@@ -16,26 +16,12 @@ void reportWarnings(const std::vector<std::string>& warnings) {
     }
 }
 
-int runBuild(const std::vector<std::string>& arguments) {
-    PresentationInputs inputs;
-    std::vector<std::string> rest;
+int runBuild(const BuildRequest& request) {
+    const PresentationInputs& inputs = request.inputs;
+    const std::string& outputPath = request.outputPath;
+    const std::string& blockOutPath = request.blockOutPath;
+    const std::string& target = request.target;
     std::string error;
-    if (!parseInputOptions(arguments, inputs, rest, error)) {
-        reportError(error);
-        return kExitUsage;
-    }
-    std::string outputPath;
-    std::string blockOutPath;
-    std::string target = "host";
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if ((rest[i] == "-o" || rest[i] == "--block-out" || rest[i] == "--target") && i + 1 < rest.size()) {
-            (rest[i] == "-o" ? outputPath : rest[i] == "--target" ? target : blockOutPath) = rest[i + 1];
-            ++i;
-        } else {
-            reportError("unknown option \"" + rest[i] + "\" for build");
-            return kExitUsage;
-        }
-    }
     if (outputPath.empty() && blockOutPath.empty()) {
         reportError("build needs -o OUT (an executable) or --block-out FILE (the 38,101-byte block)");
         return kExitUsage;

@@ -1,20 +1,74 @@
 #pragma once
 
-// The textshow-author commands. Each takes the arguments after its name and
-// returns the process's exit code, having said what went wrong on stderr.
+// The textshow-author commands. Each takes what its command line asked for
+// and returns the process's exit code, having said what went wrong on stderr.
 
 #include <string>
 #include <vector>
 
+#include "author/midi_to_cmf.h"
+#include "author/presentation_inputs.h"
+
 namespace author {
 
-int runBuild(const std::vector<std::string>& arguments);
-int runExtract(const std::vector<std::string>& arguments);
-int runInfo(const std::vector<std::string>& arguments);
-int runPlay(const std::vector<std::string>& arguments);
-int runRender(const std::vector<std::string>& arguments);
-int runMidiToCmf(const std::vector<std::string>& arguments);
-int runWeb(const std::vector<std::string>& arguments);
+// A presentation named by an executable or block (`source`), or made of
+// inputs (`inputs`, with a --screen at least).
+struct PresentationChoice {
+    std::string source;
+    PresentationInputs inputs;
+};
+
+struct BuildRequest {
+    PresentationInputs inputs;
+    std::string outputPath;
+    std::string blockOutPath;
+    std::string target = "host";
+};
+
+struct ExtractRequest {
+    std::string source;
+    std::string folder;
+};
+
+struct InfoRequest {
+    std::string source;
+    bool json = false;
+};
+
+struct PlayRequest {
+    PresentationChoice presentation;
+    std::vector<std::string> playerArguments;  // passed to the player as they are
+};
+
+struct RenderRequest {
+    PresentationChoice presentation;
+    std::string videoPath;
+    std::string gifPath;
+    std::string framesFolder;
+    std::string wavPath;
+    std::string keys = "enter@wait+5";
+};
+
+struct MidiRequest {
+    std::string inputPath;
+    std::string outputPath;
+    std::string bankPath;
+    MidiConversionOptions options;
+};
+
+struct WebRequest {
+    std::string source;
+    std::string outputFolder;
+    std::string templateFolder;
+};
+
+int runBuild(const BuildRequest& request);
+int runExtract(const ExtractRequest& request);
+int runInfo(const InfoRequest& request);
+int runPlay(const PlayRequest& request);
+int runRender(const RenderRequest& request);
+int runMidiToCmf(const MidiRequest& request);
+int runWeb(const WebRequest& request);
 
 // Exit codes.
 constexpr int kExitUsage = 2;   // bad command line

@@ -22,23 +22,9 @@ std::span<const uint8_t> textBytes(const std::string& text) {
 
 }  // namespace
 
-int runExtract(const std::vector<std::string>& arguments) {
-    std::string source;
-    std::string folder;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "-d" && i + 1 < arguments.size()) {
-            folder = arguments[++i];
-        } else if (source.empty() && arguments[i].rfind("-", 0) != 0) {
-            source = arguments[i];
-        } else {
-            reportError("extract takes EXE_OR_BLOCK -d DIR, not \"" + arguments[i] + "\"");
-            return kExitUsage;
-        }
-    }
-    if (source.empty() || folder.empty()) {
-        reportError("extract takes EXE_OR_BLOCK -d DIR");
-        return kExitUsage;
-    }
+int runExtract(const ExtractRequest& request) {
+    const std::string& source = request.source;
+    const std::string& folder = request.folder;
     Block block{};
     std::string error;
     if (!readBlockSource(source, block, error)) {
@@ -66,23 +52,9 @@ int runExtract(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int runInfo(const std::vector<std::string>& arguments) {
-    std::string source;
-    bool json = false;
-    for (const std::string& argument : arguments) {
-        if (argument == "--json") {
-            json = true;
-        } else if (source.empty() && argument.rfind("-", 0) != 0) {
-            source = argument;
-        } else {
-            reportError("info takes EXE_OR_BLOCK [--json], not \"" + argument + "\"");
-            return kExitUsage;
-        }
-    }
-    if (source.empty()) {
-        reportError("info takes EXE_OR_BLOCK [--json]");
-        return kExitUsage;
-    }
+int runInfo(const InfoRequest& request) {
+    const std::string& source = request.source;
+    const bool json = request.json;
     Block block{};
     std::string error;
     if (!readBlockSource(source, block, error)) {

@@ -10,45 +10,11 @@
 
 namespace author {
 
-int runMidiToCmf(const std::vector<std::string>& arguments) {
-    std::string inputPath;
-    std::string outputPath;
-    std::string bankPath;
-    MidiConversionOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if ((argument == "-o" || argument == "--bank" || argument == "--ticks-per-second") && !hasValue) {
-            reportError("option " + argument + " needs a value");
-            return kExitUsage;
-        }
-        if (argument == "-o") {
-            outputPath = arguments[++i];
-        } else if (argument == "--bank") {
-            bankPath = arguments[++i];
-        } else if (argument == "--ticks-per-second") {
-            const std::string& text = arguments[++i];
-            if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoul(text) < kMinClockRate || std::stoul(text) > kMaxClockRate) {
-                reportError("--ticks-per-second takes a number " + std::to_string(kMinClockRate) + "-" +
-                            std::to_string(kMaxClockRate) + ", not \"" + text + "\"");
-                return kExitUsage;
-            }
-            options.ticksPerSecond = static_cast<uint16_t>(std::stoul(text));
-        } else if (!argument.empty() && argument[0] == '-') {
-            reportError("unknown option \"" + argument + "\" for midi2cmf");
-            return kExitUsage;
-        } else if (inputPath.empty()) {
-            inputPath = argument;
-        } else {
-            reportError("midi2cmf takes one MIDI file, not also \"" + argument + "\"");
-            return kExitUsage;
-        }
-    }
-    if (inputPath.empty() || outputPath.empty()) {
-        reportError("usage: midi2cmf IN.mid -o OUT.cmf [--bank FILE] [--ticks-per-second N]");
-        return kExitUsage;
-    }
+int runMidiToCmf(const MidiRequest& request) {
+    const std::string& inputPath = request.inputPath;
+    const std::string& outputPath = request.outputPath;
+    const MidiConversionOptions& options = request.options;
+    const std::string& bankPath = request.bankPath;
     MidiConversion conversion;
     std::string error;
     if (!convertMidiFile(inputPath, bankPath, options, conversion, error)) {

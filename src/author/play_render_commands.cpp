@@ -18,31 +18,17 @@ namespace author {
 namespace {
 
 // A presentation named by an executable or block, or built from inputs.
-bool presentationBlock(const std::vector<std::string>& arguments, Block& block, std::vector<std::string>& rest,
-                       std::string& error) {
-    PresentationInputs inputs;
-    std::vector<std::string> remaining;
-    if (!parseInputOptions(arguments, inputs, remaining, error)) {
-        return false;
-    }
-    std::string source;
-    for (const std::string& argument : remaining) {
-        if (source.empty() && inputs.screenPath.empty() && argument.rfind("-", 0) != 0 && rest.empty()) {
-            source = argument;
-        } else {
-            rest.push_back(argument);
-        }
-    }
-    if (!source.empty()) {
-        return readBlockSource(source, block, error);
+bool presentationBlock(const PresentationChoice& choice, Block& block, std::string& error) {
+    if (!choice.source.empty()) {
+        return readBlockSource(choice.source, block, error);
     }
     Block templateBlock{};
-    if (!readBlockFromExecutable(templatePathOf(inputs), templateBlock, error)) {
+    if (!readBlockFromExecutable(templatePathOf(choice.inputs), templateBlock, error)) {
         error = "template: " + error;
         return false;
     }
     std::vector<std::string> warnings;
-    if (!assembleBlock(inputs, templateBlock, block, warnings, error)) {
+    if (!assembleBlock(choice.inputs, templateBlock, block, warnings, error)) {
         return false;
     }
     reportWarnings(warnings);
@@ -103,11 +89,10 @@ private:
 
 }  // namespace
 
-int runPlay(const std::vector<std::string>& arguments) {
+int runPlay(const PlayRequest& request) {
     Block block{};
-    std::vector<std::string> playerArguments;
     std::string error;
-    if (!presentationBlock(arguments, block, playerArguments, error)) {
+    if (!presentationBlock(request.presentation, block, error)) {
         reportError(error);
         return kExitInput;
     }
@@ -125,7 +110,7 @@ int runPlay(const std::vector<std::string>& arguments) {
         return kExitOutput;
     }
     std::vector<std::string> command = {defaultTemplatePath(), "--block", blockPath.string()};
-    command.insert(command.end(), playerArguments.begin(), playerArguments.end());
+    command.insert(command.end(), request.playerArguments.begin(), request.playerArguments.end());
     const int code = runProgram(command, error);
     if (code < 0) {
         reportError(error);
@@ -134,36 +119,18 @@ int runPlay(const std::vector<std::string>& arguments) {
     return code;
 }
 
-int runRender(const std::vector<std::string>& arguments) {
+int runRender(const RenderRequest& request) {
     Block block{};
-    std::vector<std::string> rest;
     std::string error;
-    if (!presentationBlock(arguments, block, rest, error)) {
+    if (!presentationBlock(request.presentation, block, error)) {
         reportError(error);
         return kExitInput;
     }
-    std::string video;
-    std::string gif;
-    std::string frames;
-    std::string wav;
-    std::string keys = "enter@wait+5";
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const bool hasValue = i + 1 < rest.size();
-        if (rest[i] == "--video" && hasValue) {
-            video = rest[++i];
-        } else if (rest[i] == "--gif" && hasValue) {
-            gif = rest[++i];
-        } else if (rest[i] == "--frames" && hasValue) {
-            frames = rest[++i];
-        } else if (rest[i] == "--wav" && hasValue) {
-            wav = rest[++i];
-        } else if (rest[i] == "--keys" && hasValue) {
-            keys = rest[++i];
-        } else {
-            reportError("unknown option \"" + rest[i] + "\" for render");
-            return kExitUsage;
-        }
-    }
+    const std::string& video = request.videoPath;
+    const std::string& gif = request.gifPath;
+    const std::string& frames = request.framesFolder;
+    const std::string& wav = request.wavPath;
+    const std::string& keys = request.keys;
     if (video.empty() && gif.empty() && frames.empty()) {
         reportError("render needs --video OUT.mp4, --gif OUT.gif or --frames DIR");
         return kExitUsage;

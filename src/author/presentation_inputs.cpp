@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "author/effect_names.h"
 #include "author/font_import.h"
 #include "author/midi_to_cmf.h"
 #include "author/screen_import.h"
@@ -38,83 +37,33 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 }  // namespace
 
-bool parseInputOptions(const std::vector<std::string>& arguments, PresentationInputs& inputs,
-                       std::vector<std::string>& rest, std::string& error) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const auto value = [&](std::string& out) {
-            if (i + 1 >= arguments.size()) {
-                error = "option " + argument + " needs a value";
-                return false;
-            }
-            out = arguments[++i];
-            return true;
-        };
-        const auto effect = [&](std::optional<uint8_t>& out, EffectSlot slot) {
-            std::string text;
-            if (!value(text)) {
-                return false;
-            }
-            out = parseEffect(text, slot);
-            if (!out) {
-                error = "unknown effect \"" + text + "\" for " + argument +
-                        (slot == EffectSlot::Clear ? " (dissolve, fadeout, scrolloff, slidedown, fold, whiteflash, none or 0-255)"
-                                                   : " (fadein, rollin, unfold, none or 0-255)");
-                return false;
-            }
-            return true;
-        };
-        if (argument == "--screen") {
-            if (!value(inputs.screenPath)) return false;
-        } else if (argument == "--font") {
-            if (!value(inputs.fontPath)) return false;
-        } else if (argument == "--song") {
-            if (!value(inputs.songPath)) return false;
-        } else if (argument == "--bank") {
-            if (!value(inputs.bankPath)) return false;
-        } else if (argument == "--template") {
-            if (!value(inputs.templatePath)) return false;
-        } else if (argument == "--open") {
-            if (!effect(inputs.openEffect, EffectSlot::Clear)) return false;
-        } else if (argument == "--close") {
-            if (!effect(inputs.closeEffect, EffectSlot::Clear)) return false;
-        } else if (argument == "--reveal") {
-            if (!effect(inputs.revealEffect, EffectSlot::Reveal)) return false;
-        } else if (argument == "--prompt-row") {
-            std::string text;
-            if (!value(text)) return false;
-            const std::optional<uint8_t> row = parseEffect(text, EffectSlot::Reveal);
-            if (!row || text.find_first_not_of("0123456789") != std::string::npos) {
-                error = "--prompt-row takes a number 0-255 (1-23 draws the prompt), not \"" + text + "\"";
-                return false;
-            }
-            inputs.promptRow = row;
-        } else if (argument == "--custom-font") {
-            inputs.customFont = true;
-        } else {
-            rest.push_back(argument);
-        }
-    }
-    return true;
-}
-
 namespace {
 
-// A file in the folder this tool runs from (relative to the working folder
-// when that cannot be found).
-std::string besideThisTool(const std::filesystem::path& relative) {
+// The folder this tool runs from (empty, so the working folder, when that
+// cannot be found).
+std::filesystem::path toolFolder() {
     std::error_code code;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
-    return code ? relative.string() : (self.parent_path() / relative).string();
+    return code ? std::filesystem::path() : self.parent_path();
+}
+
+// A file the tool works with: beside it, as the build leaves them, or in
+// the data folder of an installed tool (share/textshow, found from bin/).
+std::string toolDataFile(const std::filesystem::path& relative) {
+    const std::filesystem::path beside = toolFolder() / relative;
+    const std::filesystem::path installed = toolFolder() / TEXTSHOW_DATA_FROM_BIN / relative;
+    std::error_code code;
+    return !std::filesystem::exists(beside, code) && std::filesystem::exists(installed, code) ? installed.string()
+                                                                                              : beside.string();
 }
 
 }  // namespace
 
-std::string defaultTemplatePath() { return besideThisTool("textshow"); }
+std::string defaultTemplatePath() { return (toolFolder() / "textshow").string(); }
 
-std::string defaultDosTemplatePath() { return besideThisTool(std::filesystem::path("dos") / "TEXTSHOW.EXE"); }
+std::string defaultDosTemplatePath() { return toolDataFile(std::filesystem::path("dos") / "TEXTSHOW.EXE"); }
 
-std::string defaultWebTemplatePath() { return besideThisTool("web"); }
+std::string defaultWebTemplatePath() { return toolDataFile("web"); }
 
 std::string templatePathOf(const PresentationInputs& inputs) {
     return inputs.templatePath.empty() ? defaultTemplatePath() : inputs.templatePath;

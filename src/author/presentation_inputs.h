@@ -34,19 +34,14 @@ struct PresentationInputs {
 // line, no custom font.
 constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
 
-// Takes the inputs' own options (--screen, --font, --song, --bank, --open, --reveal,
-// --close, --prompt-row, --custom-font, --template) from argv[first..],
-// leaving the rest in `rest`.
-bool parseInputOptions(const std::vector<std::string>& arguments, PresentationInputs& inputs,
-                       std::vector<std::string>& rest, std::string& error);
-
 // The player executable installed beside this tool.
 std::string defaultTemplatePath();
 std::string templatePathOf(const PresentationInputs& inputs);
-// The DOS player built beside this tool (dos/TEXTSHOW.EXE).
+// The DOS player built beside this tool (dos/TEXTSHOW.EXE), or installed
+// with it (share/textshow/dos/TEXTSHOW.EXE).
 std::string defaultDosTemplatePath();
 // The web page's files built beside this tool (web/: index.html,
-// textshow.js, textshow.wasm).
+// textshow.js, textshow.wasm), or installed with it (share/textshow/web/).
 std::string defaultWebTemplatePath();
 
 // Builds the block: imports the screen (and its font, for an XBin), the

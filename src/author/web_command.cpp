@@ -63,26 +63,10 @@ bool readTemplate(const fs::path& folder, PageFiles& files, std::string& error) 
 
 }  // namespace
 
-int runWeb(const std::vector<std::string>& arguments) {
-    std::string source;
-    std::string output;
-    std::string templateFolder;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "-o" && i + 1 < arguments.size()) {
-            output = arguments[++i];
-        } else if (arguments[i] == "--template" && i + 1 < arguments.size()) {
-            templateFolder = arguments[++i];
-        } else if (source.empty() && arguments[i].rfind("-", 0) != 0) {
-            source = arguments[i];
-        } else {
-            reportError("web takes EXE_OR_BLOCK -o DIR [--template DIR], not \"" + arguments[i] + "\"");
-            return kExitUsage;
-        }
-    }
-    if (source.empty() || output.empty()) {
-        reportError("web takes EXE_OR_BLOCK -o DIR [--template DIR]");
-        return kExitUsage;
-    }
+int runWeb(const WebRequest& request) {
+    const std::string& source = request.source;
+    const std::string& output = request.outputFolder;
+    std::string templateFolder = request.templateFolder;
     const bool defaultTemplate = templateFolder.empty();
     if (defaultTemplate) {
         templateFolder = defaultWebTemplatePath();

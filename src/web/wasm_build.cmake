@@ -52,3 +52,10 @@ target_compile_options(textshow_adplug_opl PRIVATE -w)
 find_file(XXHASH_HEADER xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(COPY ${XXHASH_HEADER} DESTINATION ${staged_include_dir})
 set(XXHASH_INCLUDE_DIR ${staged_include_dir})
+
+# Debian's CLI11 (header-only) for the player's command line, staged like
+# xxhash's header: the sysroot of emscripten has no /usr/include.
+find_path(CLI11_HEADERS CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${CLI11_HEADERS}/CLI DESTINATION ${staged_include_dir})
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 INTERFACE ${staged_include_dir})

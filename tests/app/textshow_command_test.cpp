@@ -47,9 +47,10 @@ TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
         {"--display none --keys entr@1", "unknown key \"entr\""},
         {"--display none --screenshot shot.png@soon", "screenshot"},
         {"--display sideways", "unknown display"},
-        {"--frobnicate", "unknown option"},
-        {"--display none --trace", "needs a value"},
-        {"--scale 0", "--scale takes a whole number"},
+        {"--frobnicate", "not expected: --frobnicate"},
+        {"--display none --trace", "--trace: 1 required FILE missing"},
+        {"--display=none --opl=opl3", "unknown OPL emulator \"opl3\""},
+        {"--scale 0", "--scale: takes a whole number"},
     };
     for (const Case& c : cases) {
         const CommandResult result = runTextshow(c.arguments);
@@ -82,9 +83,25 @@ TEST_F(TextshowCommand, WithNowhereToPlayItSaysWhatToDo) {
 TEST_F(TextshowCommand, HelpListsTheOptions) {
     const CommandResult result = runTextshow("--help");
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* option : {"--display", "--block", "--keys", "--screenshot", "--frames", "--trace"}) {
+    for (const char* option : {"--display", "--block", "--keys", "--screenshot", "--frames", "--trace", "--version",
+                               "Exit status"}) {
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(TextshowCommand, VersionIsOneLine) {
+    const CommandResult result = runTextshow("--version");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "textshow " TEXTSHOW_VERSION "\n");
+}
+
+// Options as people type them: with the value after "=", and repeated.
+TEST_F(TextshowCommand, ValuesAfterAnEqualsSignAndRepeatedScreenshots) {
+    const CommandResult result = runTextshow("--display=none --keys=enter@wait+0.5 --screenshot=" + path("a.png") +
+                                             "@1 --screenshot " + path("b.png") + "@2");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(std::filesystem::exists(path("a.png")));
+    EXPECT_TRUE(std::filesystem::exists(path("b.png")));
 }
 
 TEST_F(TextshowCommand, HeadlessRunWritesScreenshotAndTraceAndExitsZero) {

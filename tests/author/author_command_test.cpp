@@ -177,6 +177,9 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         {"build --screen " + screen, "-o OUT"},
         {"info " + path("notes.txt"), "notes.txt"},
         {"frobnicate", "unknown command"},
+        {"build --screen " + screen + " --prompt-row 300 -o " + path("out"), "--prompt-row: takes a number 0-255"},
+        {"build --screen " + screen + " --frobnicate -o " + path("out"), "build --help tells more"},
+        {"render " + path("x.exe") + " --screen " + screen + " --frames " + path("out"), "not both"},
     };
     for (const Case& c : cases) {
         const CommandResult result = run(kAuthor + " " + c.arguments);
@@ -186,6 +189,47 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
             EXPECT_TRUE(name != "out" && name.find(".tmp") == std::string::npos) << name << " after " << c.arguments;
         }
     }
+}
+
+// Each command answers --help with its own options; the tool, --version.
+TEST_F(AuthorCommand, HelpOnEveryCommandAndTheVersion) {
+    const struct Case {
+        std::string arguments;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {"--help", {"build", "extract", "info", "play", "render", "midi2cmf", "web", "Exit status"}},
+        {"build --help", {"--screen", "--prompt-row", "--block-out", "--target"}},
+        {"extract --help", {"EXE_OR_BLOCK", "-d"}},
+        {"info --help", {"--json"}},
+        {"play --help", {"--screen", "textshow --help lists them"}},
+        {"render --help", {"--video", "--gif", "--keys"}},
+        {"midi2cmf --help", {"--bank", "--ticks-per-second"}},
+        {"web --help", {"--template"}},
+        {"--help-all", {"--block-out", "--ticks-per-second", "--video"}},
+        {"--version", {"textshow-author " TEXTSHOW_VERSION "\n"}},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = run(kAuthor + " " + c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.arguments << "\n" << result.output;
+        for (const std::string& fragment : c.fragments) {
+            EXPECT_NE(result.output.find(fragment), std::string::npos) << c.arguments << ": " << fragment;
+        }
+    }
+}
+
+// Values after "=" as well as after a space; the player's options pass
+// through play to the player in either form.
+TEST_F(AuthorCommand, OptionValuesAfterAnEqualsSign) {
+    const std::string screen = (kArt / "endoom.bin").string();
+    ASSERT_EQ(run(kAuthor + " build --screen=" + screen + " --open=fold --prompt-row=12 -o " + path("a.exe")).exitCode,
+              0);
+    ASSERT_EQ(run(kAuthor + " build --screen " + screen + " --open fold --prompt-row 12 -o " + path("b.exe")).exitCode,
+              0);
+    EXPECT_EQ(bytesOf(path("a.exe")), bytesOf(path("b.exe")));
+    const CommandResult played =
+        run(kAuthor + " play " + path("a.exe") + " --display=none --keys=enter@wait+0.5 --screenshot=" + path("a.png"));
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_TRUE(fs::exists(path("a.png")));
 }
 
 TEST_F(AuthorCommand, RenderWritesFramesAndAudio) {

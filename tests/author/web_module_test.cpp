@@ -189,7 +189,7 @@ TEST_F(WebCommandTest, RefusesWhatItCannotMakeAPageOf) {
         int exitCode;
         const char* fragment;
     } cases[] = {
-        {"no output", block, 2, "web takes EXE_OR_BLOCK -o DIR"},
+        {"no output", block, 2, "-o is required"},
         {"a template without the files", block + " -o " + page + " --template " + (folder / "no-template").string(),
          3, "index.html"},
         {"a template whose module is not one",

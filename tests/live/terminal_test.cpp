@@ -27,16 +27,25 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Where textshow's standard error goes in a session: a file the test
+// reads, or the terminal, as when a person runs it.
+enum class StandardError { ToFile, ToTerminal };
+
 // One tmux server of the test's own, with one session running textshow in
 // a shell that writes down the exit code and the terminal's mode afterwards.
+// `environment` sets the sound driver (by default SDL's dummy device).
 class TmuxSession {
 public:
-    TmuxSession(const std::string& arguments, int columns, int rows)
+    TmuxSession(const std::string& arguments, int columns, int rows,
+                const std::string& environment = "SDL_AUDIODRIVER=dummy",
+                StandardError standardError = StandardError::ToFile)
         : socket_("textshow-test-" + std::to_string(getpid())),
           folder_(std::filesystem::temp_directory_path() / socket_) {
         std::filesystem::create_directories(folder_);
-        const std::string script = "SDL_AUDIODRIVER=dummy " + std::string(TEXTSHOW_EXECUTABLE) + " " + arguments +
-                                   " 2>" + (folder_ / "stderr").string() + "; echo $? >" +
+        const std::string errors =
+            standardError == StandardError::ToFile ? " 2>" + (folder_ / "stderr").string() : std::string();
+        const std::string script = environment + " " + std::string(TEXTSHOW_EXECUTABLE) + " " + arguments +
+                                   errors + "; echo $? >" +
                                    (folder_ / "rc").string() + "; stty -a >" + (folder_ / "stty").string() +
                                    "; sleep 60";
         runCommand(tmux("new-session -d -s show -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
@@ -92,6 +101,7 @@ public:
         return std::stoi(runCommand("pgrep -P " + shell).output);
     }
     std::string terminalMode() const { return readFile(folder_ / "stty"); }
+    const std::filesystem::path& folder() const { return folder_; }
     std::string errors() const { return readFile(folder_ / "stderr"); }
 
 private:
@@ -187,6 +197,32 @@ TEST(Terminal, SigtermPutsTheTerminalBack) {
     runCommand("kill -TERM " + std::to_string(session.programPid()));
     EXPECT_EQ(session.waitForExit(), 143) << session.errors();
     expectTerminalPutBack(session);
+}
+
+// With no sound device (ALSA with a configuration that names none), what
+// the sound library prints never reaches the terminal: after the screen is
+// put back, one line says that the presentation played silent.
+TEST(Terminal, WithNoSoundDeviceOneLineSaysItPlaysSilent) {
+    const std::filesystem::path noDevices =
+        std::filesystem::temp_directory_path() / ("textshow-no-sound-" + std::to_string(getpid()) + ".conf");
+    std::ofstream(noDevices) << "# no PCM devices\n";
+    TmuxSession session("--display terminal", 160, 30,
+                        "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + noDevices.string(), StandardError::ToTerminal);
+    ASSERT_TRUE(session.waitForText("text-mode presentations"));
+    for (const std::string& line : session.screen()) {
+        EXPECT_EQ(line.find("ALSA"), std::string::npos) << "over the screen: " << line;
+    }
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6);
+    std::filesystem::remove(noDevices);
+    std::vector<std::string> shown;
+    for (const std::string& line : session.screen()) {
+        if (!line.empty()) shown.push_back(line);
+    }
+    ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find("textshow: no sound device ("), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("the presentation plays silent"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], "textshow: stopped with Escape");
 }
 
 TEST(Terminal, ATerminalTooSmallIsToldSo) {

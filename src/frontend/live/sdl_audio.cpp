@@ -2,17 +2,26 @@
 
 #include <vector>
 
+#include "frontend/live/stderr_diversion.h"
+
 namespace frontend {
 
 namespace {
 
 constexpr uint32_t kBytesPerFrame = 4;  // two 16-bit channels
 
+std::string noSoundDevice(const char* reason) {
+    return std::string("no sound device (") + reason + "); the presentation plays silent";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRateHz, std::string& error) {
+    // What the sound libraries say while SDL looks for a device is theirs,
+    // not the person's: the one line that matters is SDL's error below.
+    const StandardErrorDiversion quiet(StandardErrorDiversion::Keep::Nothing);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("no sound: ") + SDL_GetError();
+        error = noSoundDevice(SDL_GetError());
         return nullptr;
     }
     SDL_AudioSpec wanted{};
@@ -24,7 +33,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRateHz, std::string& err
     // No changes allowed: SDL converts from this format to the device's.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0) {
-        error = std::string("no sound: ") + SDL_GetError();
+        error = noSoundDevice(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

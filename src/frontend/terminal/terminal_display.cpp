@@ -108,7 +108,11 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {
 }
 
 TerminalDisplay::TerminalDisplay(const termios& saved, TerminalColours colours)
-    : saved_(saved), colours_(colours), painter_(colours, 0, 0) {}
+    : saved_(saved), colours_(colours), painter_(colours, 0, 0) {
+    if (isatty(STDERR_FILENO) != 0) {
+        quietStandardError_.emplace(StandardErrorDiversion::Keep::OurLines);
+    }
+}
 
 TerminalDisplay::~TerminalDisplay() { restore(); }
 
@@ -120,6 +124,7 @@ void TerminalDisplay::restore() {
     writeAll(kLeaveScreen);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
     restoreHandlers();
+    quietStandardError_.reset();
 }
 
 void TerminalDisplay::writeAll(const std::string& text) {

@@ -9,9 +9,11 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frontend/live/live_display.h"
+#include "frontend/live/stderr_diversion.h"
 #include "frontend/terminal/terminal_painter.h"
 
 namespace frontend {
@@ -39,6 +41,9 @@ private:
     void restore();
 
     termios saved_;
+    // While the screen is drawn, what libraries print to a standard error
+    // that is this terminal would land on it; our own lines follow after.
+    std::optional<StandardErrorDiversion> quietStandardError_;
     TerminalColours colours_;
     TerminalPainter painter_;
     TextScreen screen_{};
