@@ -191,6 +191,31 @@ bool ticksPerSecondOf(const std::string& text, MidiConversionOptions& options) {
     return true;
 }
 
+// A command's help as a section of --help-all, which the manual page is
+// made from: "*heading*" on a line of its own starts a section there, and
+// the command's options stay in it (no "Options:" line, which would start
+// the page's own OPTIONS section; no help flags, which are the tool's).
+std::string commandSection(const CLI::App& command) {
+    std::string text = "*textshow-author " + command.get_name() + "*\n";
+    const std::string help = command.help("textshow-author");
+    std::size_t start = 0;
+    while (start < help.size()) {
+        std::size_t end = help.find('\n', start);
+        end = end == std::string::npos ? help.size() : end + 1;
+        const std::string_view line(help.data() + start, end - start);
+        const bool heading = line == "Options:\n" || line == "Positionals:\n";
+        const bool helpFlag = line.rfind("  -h,--help", 0) == 0 || line.rfind("  --help-all", 0) == 0;
+        if (line.rfind("Usage:", 0) == 0) {
+            text += "\n";
+        }
+        if (!heading && !helpFlag) {
+            text += line;
+        }
+        start = end;
+    }
+    return text;
+}
+
 constexpr std::array<std::string_view, 7> kCommands = {"build", "extract", "info", "play", "render", "midi2cmf", "web"};
 
 }  // namespace
@@ -240,7 +265,13 @@ int runCommandLine(int argc, char** argv) {
         std::fputs(cli.help().c_str(), stdout);
         return 0;
     } catch (const CLI::CallForAllHelp&) {
-        std::fputs(cli.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        // The tool's help, then each command's whole help (the manual page
+        // is made from this).
+        std::string text = cli.help();
+        for (const std::string_view name : kCommands) {
+            text += "\n" + commandSection(*cli.get_subcommand(std::string(name)));
+        }
+        std::fputs(text.c_str(), stdout);
         return 0;
     } catch (const CLI::CallForVersion&) {
         std::printf("%s\n", versionText());

@@ -2,7 +2,8 @@
 # own with Debian's emscripten (emcmake), when it is installed: they take
 # the native build's generated sources, so that both play the same block.
 # The page's files land in src/web/ beside textshow-author, which finds them
-# there (and, installed, in bin/web/); the headless player for node in node/.
+# there (and, installed, in share/textshow/web/); the headless player for
+# node in node/.
 
 option(TEXTSHOW_WEB "Build the player for web pages too (needs Debian's emscripten)" ON)
 find_program(TEXTSHOW_EMCMAKE emcmake)
@@ -27,5 +28,5 @@ if(TEXTSHOW_WEB AND TEXTSHOW_EMCMAKE AND TEXTSHOW_NODE)
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     DEPENDS textshow_default_font textshow_block)
-  install(DIRECTORY ${web_dir}/ DESTINATION bin/web)
+  install(DIRECTORY ${web_dir}/ DESTINATION ${TEXTSHOW_INSTALL_DATADIR}/web)
 endif()

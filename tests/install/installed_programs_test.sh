@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The programs as installed: `cmake --install` into a folder of its own
+# (then moved, as a package's files may be unpacked anywhere), then the installed
+# textshow-author builds presentations from the installed player and its
+# data (the DOS player and the web page's files when the build made them),
+# and the built presentation plays headless to its end.
+# Usage: installed_programs_test.sh BUILD_DIR FIXTURES_DIR [dos] [web]
+#   (dos, web: the build made the DOS programs, the web page's files)
+set -euo pipefail
+build="${1:?build folder}"
+fixtures="${2:?fixtures folder}"
+shift 2
+dos=false
+web=false
+for part in "$@"; do
+  case "$part" in dos) dos=true ;; web) web=true ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
+done
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Installed in one place, then moved, as a package's files may be unpacked
+# anywhere: the installed tool finds what it needs from where it is.
+cmake --install "$build" --prefix "$root/stage/usr" >"$root/install.log" || { cat "$root/install.log"; fail "cmake --install"; }
+mkdir "$root/moved"
+mv "$root/stage/usr" "$root/moved/usr"
+prefix="$root/moved/usr"
+for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/genmidi.LICENSE; do
+  [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+if command -v help2man >/dev/null; then
+  for page in textshow textshow-author; do
+    manual="$prefix/share/man/man1/$page.1.gz"
+    [ -f "$manual" ] || fail "the manual page $page.1.gz is not installed"
+    zcat "$manual" | grep -qF '\-\-version' || fail "$page.1 does not list --version"
+  done
+  zcat "$prefix/share/man/man1/textshow-author.1.gz" | grep -qF 'block\-out' ||
+    fail "textshow-author.1 does not tell the commands' options"
+fi
+
+"$prefix/bin/textshow" --version | grep -q '^textshow ' || fail "textshow --version"
+"$prefix/bin/textshow-author" build --screen "$fixtures/art/endoom.bin" --song "$fixtures/driver/01.cmf" \
+  --open fold --prompt-row 12 -o "$root/show" || fail "the installed textshow-author build"
+"$root/show" --display none --keys enter@wait+0.5 --screenshot "$root/shot.png" || fail "the presentation it built"
+[ -s "$root/shot.png" ] || fail "no screenshot"
+"$prefix/bin/textshow-author" info "$root/show" | grep -q 'fold' || fail "info on the built presentation"
+
+if $dos; then
+  "$prefix/bin/textshow-author" build --target dos --screen "$fixtures/art/endoom.bin" -o "$root/SHOW.EXE" ||
+    fail "a DOS copy from the installed DOS player"
+  [ "$(head -c 2 "$root/SHOW.EXE")" = "MZ" ] || fail "SHOW.EXE is not a DOS program"
+fi
+if $web; then
+  "$prefix/bin/textshow-author" web "$root/show" -o "$root/page" || fail "a page from the installed page's files"
+  for file in index.html textshow.js textshow.wasm; do
+    [ -s "$root/page/$file" ] || fail "the page has no $file"
+  done
+fi
+echo "installed programs: all checks passed"
