@@ -8,8 +8,8 @@
 
 #include "frontend/common/exit_codes.h"
 #include "frontend/common/presentation_run.h"
-#include "frontend/headless/frame_capture.h"
-#include "frontend/headless/key_script.h"
+#include "frontend/outputs/frame_capture.h"
+#include "frontend/common/key_script.h"
 #include "pc/fmdriver/opl_chip.h"
 
 namespace app {

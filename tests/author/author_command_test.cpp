@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/png_writer.h"
+#include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
 #include "support/run_command.h"

@@ -1,4 +1,4 @@
-#include "frontend/headless/png_writer.h"
+#include "frontend/outputs/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

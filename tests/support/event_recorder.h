@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/hw/register_set.h"
-#include "frontend/headless/frame_hash.h"
+#include "frontend/outputs/frame_hash.h"
 #include "pc/machine.h"
 
 namespace testing_support {

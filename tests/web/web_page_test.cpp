@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/player_program.h"
-#include "frontend/headless/png_writer.h"
+#include "frontend/outputs/png_writer.h"
 #include "support/run_command.h"
 #include "support/scaled_frame.h"
 #include "support/temp_folder.h"

@@ -1,7 +1,7 @@
 #include "frontend/common/presentation_run.h"
 
-#include "frontend/headless/audio_outputs.h"
-#include "frontend/headless/trace_writer.h"
+#include "frontend/outputs/audio_outputs.h"
+#include "frontend/outputs/trace_writer.h"
 
 namespace frontend {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/frame_capture.h"
-#include "frontend/headless/key_script.h"
+#include "frontend/outputs/frame_capture.h"
+#include "frontend/common/key_script.h"
 #include "pc/machine.h"
 
 namespace frontend {

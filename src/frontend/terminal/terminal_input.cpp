@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/key_script.h"
+#include "frontend/common/key_script.h"
 
 namespace frontend {
 

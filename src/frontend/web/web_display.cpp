@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "frontend/headless/key_script.h"
+#include "frontend/common/key_script.h"
 #include "frontend/web/web_keys.h"
 
 namespace {

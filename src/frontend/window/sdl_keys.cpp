@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "frontend/headless/key_script.h"
+#include "frontend/common/key_script.h"
 
 namespace frontend {
 

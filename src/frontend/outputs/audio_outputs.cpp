@@ -1,4 +1,4 @@
-#include "frontend/headless/audio_outputs.h"
+#include "frontend/outputs/audio_outputs.h"
 
 namespace frontend {
 

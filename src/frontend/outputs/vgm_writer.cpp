@@ -1,4 +1,4 @@
-#include "frontend/common/vgm_writer.h"
+#include "frontend/outputs/vgm_writer.h"
 
 #include <errno.h>
 #include <stdio.h>

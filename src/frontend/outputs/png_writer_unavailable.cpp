@@ -1,7 +1,7 @@
 // PNG files in a build without libpng (the WebAssembly one): screenshots
 // and frame folders are refused with the reason, and nothing is written.
 
-#include "frontend/headless/png_writer.h"
+#include "frontend/outputs/png_writer.h"
 
 namespace frontend {
 

@@ -1,10 +1,6 @@
-# The build-time asset pipeline: host tools, and the generated sources that
-# link the default font and the built-in presentation block into the player.
-
-# The tools need the code page 437 library, and this directory is added
-# before src/, so it is added here (and only here).
-add_subdirectory(${PROJECT_SOURCE_DIR}/src/common ${CMAKE_BINARY_DIR}/src/common)
-add_subdirectory(tools)
+# The generated sources that link the default font and the built-in
+# presentation block into the player, made from the data in assets/ by the
+# tools of this folder.
 
 set(TEXTSHOW_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TEXTSHOW_GENERATED_DIR})
@@ -21,12 +17,12 @@ endif()
 
 # The song generator: its score parser and CMF writer join the tools'
 # library (so the tests can call them), and make_song runs them.
-target_sources(textshow_asset_tools PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools/song_score.cpp)
-add_executable(make_song tools/make_song.cpp)
+target_sources(textshow_asset_tools PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/song_score.cpp)
+add_executable(make_song make_song.cpp)
 target_link_libraries(make_song PRIVATE textshow_asset_tools textshow_warnings)
 
 # The built-in presentation's own song, generated from its score.
-set(builtin_song_score ${CMAKE_CURRENT_SOURCE_DIR}/song/sixteen_colours.score)
+set(builtin_song_score ${PROJECT_SOURCE_DIR}/assets/song/sixteen_colours.score)
 set(builtin_song_cmf ${TEXTSHOW_GENERATED_DIR}/builtin_song.cmf)
 add_custom_command(
   OUTPUT ${builtin_song_cmf}
@@ -51,7 +47,7 @@ endif()
 
 set(default_font_bin ${TEXTSHOW_GENERATED_DIR}/default_font_8x16.bin)
 set(default_font_cpp ${TEXTSHOW_GENERATED_DIR}/default_font_8x16.cpp)
-set(title_screen_txt ${CMAKE_CURRENT_SOURCE_DIR}/title-screen.txt)
+set(title_screen_txt ${PROJECT_SOURCE_DIR}/assets/title-screen.txt)
 set(title_screen_bin ${TEXTSHOW_GENERATED_DIR}/title_screen.bin)
 set(block_bin ${TEXTSHOW_GENERATED_DIR}/presentation_block.bin)
 set(block_cpp ${TEXTSHOW_GENERATED_DIR}/presentation_block.cpp)

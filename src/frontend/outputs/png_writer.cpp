@@ -1,4 +1,4 @@
-#include "frontend/headless/png_writer.h"
+#include "frontend/outputs/png_writer.h"
 
 #include <errno.h>
 #include <png.h>

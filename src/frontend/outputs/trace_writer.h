@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/headless/frame_hash.h"
+#include "frontend/outputs/frame_hash.h"
 #include "pc/machine.h"
 
 namespace frontend {

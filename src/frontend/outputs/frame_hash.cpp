@@ -1,4 +1,4 @@
-#include "frontend/headless/frame_hash.h"
+#include "frontend/outputs/frame_hash.h"
 
 #include <xxhash.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/vgm_writer.h"
-#include "frontend/headless/wav_writer.h"
+#include "frontend/outputs/vgm_writer.h"
+#include "frontend/outputs/wav_writer.h"
 #include "pc/machine.h"
 
 namespace frontend {

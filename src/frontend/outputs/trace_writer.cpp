@@ -1,4 +1,4 @@
-#include "frontend/headless/trace_writer.h"
+#include "frontend/outputs/trace_writer.h"
 
 #include <cerrno>
 #include <cstring>

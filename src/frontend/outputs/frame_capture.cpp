@@ -1,11 +1,11 @@
-#include "frontend/headless/frame_capture.h"
+#include "frontend/outputs/frame_capture.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "frontend/headless/key_script.h"
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/key_script.h"
+#include "frontend/outputs/png_writer.h"
 #include "pc/vga/timing.h"
 
 namespace frontend {
