@@ -2,18 +2,20 @@
 // song, every OPL register write must equal the genuine driver's, write for
 // write, each on the same driver tick (counted from each log's first key-on).
 // The writes before the first key-on (the driver's reset of its voices, with
-// the genuine driver's misplaced feedback writes) are compared too.
+// the genuine driver's misplaced feedback writes) are compared too. At the
+// song's end ours keys off every voice after the genuine driver's closing
+// writes, which the genuine driver does not: that is checked, then left out.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "pc/fmdriver/resident_driver.h"
-#include "pc/machine.h"
+#include "support/driver_harness.h"
 #include "support/vgm_log.h"
 
 namespace {
@@ -25,17 +27,6 @@ struct TimedWrite {
     bool operator==(const TimedWrite&) const = default;
 };
 
-class OplWriteLog : public pc::MachineObserver {
-public:
-    void onOplWrite(uint64_t timeNs, uint8_t reg, uint8_t value) override { writes.push_back({timeNs, reg, value}); }
-    struct Write {
-        uint64_t timeNs;
-        uint8_t reg;
-        uint8_t value;
-    };
-    std::vector<Write> writes;
-};
-
 bool isKeyOn(uint8_t reg, uint8_t value) {
     return (reg >= 0xB0 && reg <= 0xB8 && (value & 0x20) != 0) || (reg == 0xBD && (value & 0x1F) != 0);
 }
@@ -45,39 +36,38 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-constexpr uint16_t kSongSegment = 0x4000;
+using Write = testing_support::DriverHarness::Write;
 
 // Plays the song as a program would hand it over, to its end.
-std::vector<OplWriteLog::Write> playOnTheDriver(const std::vector<uint8_t>& song, uint16_t& clockDivisor) {
-    pc::MachineConfig config;
-    config.synthesizeAudio = false;
-    pc::Machine machine(config);
-    OplWriteLog log;
-    machine.addObserver(&log);
-    for (std::size_t i = 0; i < song.size(); ++i) {
-        machine.memory().write8(pc::linearAddress({kSongSegment, static_cast<uint16_t>(i)}), song[i]);
+std::vector<Write> playOnTheDriver(const std::vector<uint8_t>& song, uint16_t& clockDivisor) {
+    testing_support::DriverHarness driver;
+    driver.loadSong(song);
+    driver.writes.clear();  // the driver's load
+    clockDivisor = driver.startSong();
+    const uint64_t limit = driver.machine().nowNs() + 600'000'000'000ull;
+    while (driver.playing() && driver.machine().nowNs() < limit) {
+        driver.run(10'000'000);
     }
-    const auto word = [&](std::size_t at) { return static_cast<uint16_t>(song[at] | (song[at + 1] << 8)); };
-    clockDivisor = static_cast<uint16_t>(1193180 / word(12));
-    const auto call = [&](uint16_t function, uint16_t ax = 0, uint16_t cx = 0) {
-        hw::RegisterSet registers;
-        registers.bx = function;
-        registers.ax = ax;
-        registers.cx = cx;
-        registers.dx = kSongSegment;
-        machine.softwareInterrupt(0x80, registers);
-    };
-    log.writes.clear();  // the driver's load
-    call(8);
-    call(2, word(6), word(36));
-    call(4, clockDivisor);
-    call(6, word(8));
-    const uint64_t limit = machine.nowNs() + 600'000'000'000ull;
-    while (machine.musicDriver()->playing() && machine.nowNs() < limit) {
-        machine.spend(10'000'000);
+    EXPECT_FALSE(driver.playing()) << "the song did not end";
+    return driver.writes;
+}
+
+// Where the song ends, our driver goes on from the genuine driver's last
+// writes to key off all nine voices (B0-B8 with the key-on bit clear): the
+// genuine driver leaves its notes sounding. Those writes are taken off
+// before the comparison; returns whether they are there and are only that.
+bool takeOffTheClosingKeyOffs(std::vector<Write>& ours) {
+    if (ours.size() < 9) {
+        return false;
     }
-    EXPECT_FALSE(machine.musicDriver()->playing()) << "the song did not end";
-    return log.writes;
+    for (std::size_t i = 0; i < 9; ++i) {
+        const Write& write = ours[ours.size() - 9 + i];
+        if (write.reg != 0xB0 + i || (write.value & 0x20) != 0) {
+            return false;
+        }
+    }
+    ours.resize(ours.size() - 9);
+    return true;
 }
 
 struct Comparison {
@@ -95,7 +85,8 @@ Comparison compare(const std::string& name) {
     EXPECT_TRUE(testing_support::readVgmLog(folder + name.substr(0, name.rfind('.')) + ".reference.vgm", reference, error))
         << error;
     uint16_t divisor = 0;
-    const std::vector<OplWriteLog::Write> ours = playOnTheDriver(song, divisor);
+    std::vector<Write> ours = playOnTheDriver(song, divisor);
+    EXPECT_TRUE(takeOffTheClosingKeyOffs(ours)) << "the song's end does not key off every voice";
 
     // Reference: its timer ran at 1,193,182 / floor(1,193,182 / 96) Hz.
     const double referenceSamplesPerTick = 44100.0 / (1193182.0 / (1193182 / 96));
@@ -133,7 +124,17 @@ Comparison compare(const std::string& name) {
         if (referenceTicks[tick] == ourTicks[tick]) {
             ++result.matchingTicks;
         } else if (result.firstDifference.empty()) {
-            result.firstDifference = "first difference at tick " + std::to_string(tick);
+            const auto listed = [](const std::vector<std::pair<uint8_t, uint8_t>>& writes) {
+                std::string text;
+                for (const auto& [reg, value] : writes) {
+                    char write[16];
+                    std::snprintf(write, sizeof write, " %02X=%02X", reg, value);
+                    text += write;
+                }
+                return text;
+            };
+            result.firstDifference = "first difference at tick " + std::to_string(tick) + ":\n  genuine:" +
+                                     listed(referenceTicks[tick]) + "\n  ours:   " + listed(ourTicks[tick]);
         }
     }
     return result;
@@ -149,6 +150,6 @@ TEST_P(DriverFidelity, EveryWriteOnTheSameTickAsTheGenuineDriver) {
         << result.matchingTicks * 100 / result.ticks << "% of ticks match; " << result.firstDifference;
 }
 
-INSTANTIATE_TEST_SUITE_P(FixtureSongs, DriverFidelity, ::testing::Values("01.cmf", "15.cmf", "VOLTEST.CMF"));
+INSTANTIATE_TEST_SUITE_P(FixtureSongs, DriverFidelity, ::testing::Values("01.cmf", "15.cmf", "VOLTEST.CMF", "FUNKY.CMF"));
 
 }  // namespace

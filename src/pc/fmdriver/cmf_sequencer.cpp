@@ -29,15 +29,20 @@ constexpr uint8_t kFirstDrumChannel = 11;
 constexpr uint8_t kRhythmOn = 0xE0;   // AM and vibrato depth, rhythm enable
 constexpr uint8_t kRhythmOff = 0xC0;  // AM and vibrato depth
 
-// F-numbers of 12 semitones in 64 steps each: 343 * 2^(step / 768), as the
-// genuine driver's logs show them (343 for C up to 647 for B; a C of the next
-// octave is 343 in the block above).
+// The genuine driver's pitch table: F-numbers for the twelve semitones of a
+// block in 64 steps each, from A = 440 Hz with the F-number counted against
+// a 50,000 Hz sample clock (F = Hz * 2^(20 - block) / 50,000), rounded: C is
+// 440 * 2^16 / 50,000 * 2^(-9/12) = 342.916 and step i is C * 2^(i / 768).
+// That gives 343, 363, 385, ... 647 for the semitones, as the genuine
+// driver's logs write them; its log of a song that transposes its notes
+// (fixtures FUNKY.CMF) shows the steps between: 346, 349, 352 above 343, 628
+// above 611. A B is never 686: a C is 343 in the block above.
 struct FrequencyTable {
     uint16_t values[768] = {};
 };
 constexpr FrequencyTable makeFrequencyTable() {
     FrequencyTable table;
-    double value = 343.0;
+    double value = 440.0 * 65536.0 / 50000.0 * 0.59460355750136051;  // 2^(-9/12)
     for (int step = 0; step < 768; ++step) {
         table.values[step] = static_cast<uint16_t>(value + 0.5);
         value *= 1.0009029427989777;  // 2^(1/768)
@@ -45,7 +50,18 @@ constexpr FrequencyTable makeFrequencyTable() {
     return table;
 }
 constexpr FrequencyTable kFrequencies = makeFrequencyTable();
-static_assert(kFrequencies.values[0] == 343 && kFrequencies.values[64] == 363 && kFrequencies.values[704] == 647);
+static_assert(kFrequencies.values[0] == 343 && kFrequencies.values[64] == 363 && kFrequencies.values[704] == 647 &&
+              kFrequencies.values[9] == 346 && kFrequencies.values[671] == 628);
+constexpr int32_t kStepsPerSemitone = 64;
+constexpr int32_t kStepsPerBlock = 12 * kStepsPerSemitone;
+
+// A transpose controller's value is 1/256 semitones (0x68 up, 0x69 down, each
+// value replacing the channel's last); the table has 1/64 semitones, so the
+// value is divided by 4, rounding down: 12 below is 3 steps, 50 below 13.
+constexpr int32_t stepsOfTranspose(int16_t fraction) {
+    return fraction >= 0 ? fraction / 4 : -((-fraction + 3) / 4);
+}
+static_assert(stepsOfTranspose(38) == 9 && stepsOfTranspose(-12) == -3 && stepsOfTranspose(-50) == -13);
 
 // Carrier (or single drum operator) level for a velocity, from the
 // instrument's level byte: the attenuation shrinks with the velocity, the key
@@ -109,7 +125,9 @@ void CmfSequencer::reset() {
     instrumentTable_ = {};
     instrumentCount_ = 0;
     transposeSemitones_ = 0;
-    transposeFine_ = 0;
+    for (int16_t& fraction : channelTranspose_) {
+        fraction = 0;
+    }
     rhythmMode_ = false;
     for (uint8_t& program : channelProgram_) {
         program = 0;
@@ -185,8 +203,14 @@ void CmfSequencer::tick() {
 }
 
 // Every voice silenced and given the default instrument, as the genuine
-// driver writes it.
+// driver writes it. A note still sounding is keyed off first (the genuine
+// driver leaves it on, with nothing tracking it any more).
 void CmfSequencer::resetVoices() {
+    for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
+        if (voices_[voice].sounding) {
+            keyOff(voice);
+        }
+    }
     writeOpl(0xBD, kRhythmOff);
     for (uint8_t voice = 0; voice < kVoiceCount; ++voice) {
         writeOpl(0xBD, kRhythmOff);
@@ -210,16 +234,22 @@ void CmfSequencer::resetVoices() {
 }
 
 // End of the song (its end of track, event 0xFC, or a stop): the genuine
-// driver's closing writes, then the status byte goes to 0.
+// driver's closing writes (0x83 once a melodic voice, then 0xBD with its
+// drums off), then every voice keyed off: the genuine driver leaves the
+// notes it holds sounding, so after a stop under DOS a chord would go on
+// at the prompt. Then the status byte goes to 0.
 void CmfSequencer::endSong() {
     playing_ = false;
     paused_ = false;
     for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
         writeOpl(0x83, 0x13);
-        voices_[voice].sounding = false;
     }
     rhythmRegister_ = rhythmMode_ ? kRhythmOn : kRhythmOff;
     writeOpl(0xBD, rhythmRegister_);
+    for (uint8_t voice = 0; voice < kVoiceCount; ++voice) {
+        writeOpl(static_cast<uint8_t>(0xB0 + voice), voices_[voice].blockAndFrequencyHigh);
+        voices_[voice].sounding = false;
+    }
     setStatus(0);
 }
 
@@ -289,7 +319,7 @@ bool CmfSequencer::processEvent() {
     }
 }
 
-void CmfSequencer::controlChange(uint8_t /*channel*/, uint8_t controller, uint8_t value) {
+void CmfSequencer::controlChange(uint8_t channel, uint8_t controller, uint8_t value) {
     switch (controller) {
     case 0x66: setStatus(value); break;
     case 0x67:
@@ -297,8 +327,8 @@ void CmfSequencer::controlChange(uint8_t /*channel*/, uint8_t controller, uint8_
         resetVoices();
         writeOpl(0xBD, rhythmRegister_);
         break;
-    case 0x68: transposeFine_ = static_cast<int16_t>(value); break;
-    case 0x69: transposeFine_ = static_cast<int16_t>(-static_cast<int16_t>(value)); break;
+    case 0x68: transposeChannel(channel, static_cast<int16_t>(value)); break;
+    case 0x69: transposeChannel(channel, static_cast<int16_t>(-static_cast<int16_t>(value))); break;
     default: break;
     }
 }
@@ -310,19 +340,42 @@ void CmfSequencer::programChange(uint8_t channel, uint8_t program) {
     }
 }
 
-void CmfSequencer::setPitch(uint8_t key, uint8_t& frequencyLow, uint8_t& blockAndFrequencyHigh) const {
-    int32_t steps = (static_cast<int32_t>(key) + transposeSemitones_) * 64 + transposeFine_;
-    if (steps < 0) {
-        steps = 0;
-    } else if (steps > 127 * 64 + 63) {
-        steps = 127 * 64 + 63;
-    }
-    const int32_t note = steps / 64;
+void CmfSequencer::setPitch(uint8_t channel, uint8_t key, uint8_t& frequencyLow,
+                            uint8_t& blockAndFrequencyHigh) const {
+    int32_t note = static_cast<int32_t>(key) + transposeSemitones_;
+    note = note < 0 ? 0 : (note > 127 ? 127 : note);
+    // Notes 0-23 share block 0; block 7 is the highest.
     int32_t block = note / 12 - 1;
     block = block < 0 ? 0 : (block > 7 ? 7 : block);
-    const uint16_t frequency = kFrequencies.values[(note % 12) * 64 + steps % 64];
+    int32_t step = (note % 12) * kStepsPerSemitone + stepsOfTranspose(channelTranspose_[channel]);
+    uint16_t frequency = 0;
+    if (step >= 0) {
+        frequency = kFrequencies.values[step];
+    } else if (block > 0) {
+        // Below C: the top of the block beneath (a C moved down is near 686).
+        --block;
+        step += kStepsPerBlock;
+        frequency = kFrequencies.values[step];
+    } else {
+        // Block 0 has none beneath: the same step an octave up, halved.
+        frequency = static_cast<uint16_t>((kFrequencies.values[step + kStepsPerBlock] + 1) / 2);
+    }
     frequencyLow = static_cast<uint8_t>(frequency & 0xFF);
     blockAndFrequencyHigh = static_cast<uint8_t>((block << 2) | (frequency >> 8));
+}
+
+// A transpose controller moves the notes the channel holds at once: each
+// of its sounding voices is written again, still keyed on.
+void CmfSequencer::transposeChannel(uint8_t channel, int16_t fraction) {
+    channelTranspose_[channel] = fraction;
+    for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
+        Voice& state = voices_[voice];
+        if (state.sounding && state.channel == channel) {
+            setPitch(channel, state.key, state.frequencyLow, state.blockAndFrequencyHigh);
+            writeOpl(static_cast<uint8_t>(0xA0 + voice), state.frequencyLow);
+            writeOpl(static_cast<uint8_t>(0xB0 + voice), static_cast<uint8_t>(state.blockAndFrequencyHigh | 0x20));
+        }
+    }
 }
 
 // A free voice the channel used last; else one never used; else any free
@@ -391,7 +444,7 @@ void CmfSequencer::noteOn(uint8_t channel, uint8_t key, uint8_t velocity) {
         loadInstrument(voice, instrument);
     }
     writeOpl(static_cast<uint8_t>(0x40 + carrierOffset(voice)), levelForVelocity(instrumentByte(instrument, 3), velocity));
-    setPitch(key, state.frequencyLow, state.blockAndFrequencyHigh);
+    setPitch(channel, key, state.frequencyLow, state.blockAndFrequencyHigh);
     writeOpl(static_cast<uint8_t>(0xA0 + voice), state.frequencyLow);
     writeOpl(static_cast<uint8_t>(0xB0 + voice), static_cast<uint8_t>(state.blockAndFrequencyHigh | 0x20));
     state.sounding = true;
@@ -435,7 +488,7 @@ void CmfSequencer::drumOn(uint8_t drum, uint8_t channel, uint8_t key, uint8_t ve
     const uint8_t voice = kDrumVoice[drum];
     uint8_t frequencyLow = 0;
     uint8_t blockAndFrequencyHigh = 0;
-    setPitch(key, frequencyLow, blockAndFrequencyHigh);
+    setPitch(channel, key, frequencyLow, blockAndFrequencyHigh);
     writeOpl(static_cast<uint8_t>(0xA0 + voice), frequencyLow);
     writeOpl(static_cast<uint8_t>(0xB0 + voice), blockAndFrequencyHigh);
     if ((rhythmRegister_ & kDrumBit[drum]) != 0) {

@@ -91,7 +91,8 @@ private:
     uint8_t allocateVoice(uint8_t channel);
     void keyOff(uint8_t voice);
     void loadInstrument(uint8_t voice, uint16_t instrument);
-    void setPitch(uint8_t key, uint8_t& frequencyLow, uint8_t& blockAndFrequencyHigh) const;
+    void setPitch(uint8_t channel, uint8_t key, uint8_t& frequencyLow, uint8_t& blockAndFrequencyHigh) const;
+    void transposeChannel(uint8_t channel, int16_t fraction);
     void drumOn(uint8_t drum, uint8_t channel, uint8_t key, uint8_t velocity);
     void drumOff(uint8_t drum);
     void loadDrumInstrument(uint8_t drum, uint16_t instrument);
@@ -105,7 +106,7 @@ private:
     bool rhythmMode_ = false;
     uint8_t rhythmRegister_ = 0xC0;
     int16_t transposeSemitones_ = 0;
-    int16_t transposeFine_ = 0;  // 1/64 semitones, from the song's controllers
+    int16_t channelTranspose_[16] = {};  // 1/256 semitones, from the song's controllers
 
     SongAddress position_{};
     uint8_t runningStatus_ = 0;

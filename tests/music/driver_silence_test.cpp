@@ -1,0 +1,80 @@
+// Whatever ends or resets the music leaves no note sounding: a stop, the
+// song's own end, a reset, a new instrument table and the rhythm-mode
+// controller all key off the melodic voices and the drums that were on.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "support/driver_harness.h"
+
+namespace {
+
+using testing_support::DriverHarness;
+
+// A version 1.1 song at 96 ticks a second with one instrument: rhythm mode
+// on, a three-note chord and two drums struck at once, held for four
+// seconds; then `then`, then another four seconds and the end of track.
+std::vector<uint8_t> heldChordSong(const std::vector<uint8_t>& then) {
+    std::vector<uint8_t> song(40, 0);
+    std::memcpy(song.data(), "CTMF", 4);
+    song[4] = 0x01;
+    song[5] = 0x01;
+    song[6] = 40;  // instruments right after the header
+    song[8] = 56;  // music after the one record
+    song[12] = 96;
+    song[36] = 1;
+    const uint8_t instrument[16] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2, 0x53, 0x74, 0x00, 0x00, 0x08};
+    song.insert(song.end(), instrument, instrument + 16);
+    const std::vector<uint8_t> chord = {0x00, 0xB0, 0x67, 0x01,  // rhythm mode on
+                                        0x00, 0x90, 60, 100,    0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
+                                        0x00, 0x9B, 36, 100,    0x00, 0x9F, 42, 100,  // bass drum, hi-hat
+                                        0x83, 0x00};                                  // 384 ticks
+    song.insert(song.end(), chord.begin(), chord.end());
+    song.insert(song.end(), then.begin(), then.end());
+    const std::vector<uint8_t> end = {0x83, 0x00, 0xFF, 0x2F, 0x00};
+    song.insert(song.end(), end.begin(), end.end());
+    return song;
+}
+
+struct SilenceCase {
+    const char* name;
+    std::vector<uint8_t> then;                    // in the song, after the chord
+    std::function<void(DriverHarness&)> action;  // a driver call after a second, if any
+};
+
+void PrintTo(const SilenceCase& test, std::ostream* out) { *out << test.name; }
+
+class DriverSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(DriverSilence, NoNoteIsLeftSounding) {
+    DriverHarness driver;
+    driver.loadSong(heldChordSong(GetParam().then));
+    driver.startSong();
+    driver.run(1'000'000'000);
+    ASSERT_EQ(driver.notesSounding(), 5) << "the chord and both drums sound";
+    if (GetParam().action) {
+        GetParam().action(driver);
+    }
+    driver.run(5'000'000'000);
+    EXPECT_EQ(driver.notesSounding(), 0);
+    for (uint8_t voice = 0; voice < 9; ++voice) {
+        EXPECT_EQ(driver.reg(static_cast<uint8_t>(0xB0 + voice)) & 0x20, 0) << "voice " << int{voice};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatEndsTheMusic, DriverSilence,
+    ::testing::Values(SilenceCase{"StopMusic", {}, [](DriverHarness& driver) { EXPECT_EQ(driver.call(7), 0); }},
+                      SilenceCase{"TheSongsEnd", {0xFF, 0x2F, 0x00}, {}},
+                      SilenceCase{"EventFC", {0xFC}, {}},
+                      SilenceCase{"Reset", {}, [](DriverHarness& driver) { driver.call(8); }},
+                      SilenceCase{"ANewInstrumentTable", {},
+                                  [](DriverHarness& driver) { driver.call(2, driver.songWord(6), 1); }},
+                      SilenceCase{"RhythmModeOffInTheSong", {0xB0, 0x67, 0x00}, {}}),
+    [](const ::testing::TestParamInfo<SilenceCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
