@@ -1,0 +1,140 @@
+// After the DOS player has exited, with TEXTFM still resident, the chip is
+// silent: a wave capture of DOSBox at the DOS prompt holds no music, for the
+// built-in presentation and for a song that holds a chord when Enter stops it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "dos/dosbox_session.h"
+#include "support/run_command.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::DosboxSession;
+using testing_support::runCommand;
+
+// A chord of three notes struck at once and held for about two days, on an
+// instrument that sustains while keyed on (EG type set, sustain level 0).
+std::vector<uint8_t> heldChordSong() {
+    std::vector<uint8_t> song(40, 0);
+    std::memcpy(song.data(), "CTMF", 4);
+    song[4] = 0x01;
+    song[5] = 0x01;
+    song[6] = 40;
+    song[8] = 56;
+    song[12] = 96;
+    song[36] = 1;
+    const uint8_t instrument[16] = {0x21, 0x21, 0x1F, 0x00, 0xF1, 0xF1, 0x05, 0x05, 0x00, 0x00, 0x08};
+    song.insert(song.end(), instrument, instrument + 16);
+    const std::vector<uint8_t> music = {0x00, 0x90, 60, 100, 0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
+                                        0x8F, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00};
+    song.insert(song.end(), music.begin(), music.end());
+    return song;
+}
+
+// The root mean square of a WAV file's 16-bit samples (0 for no samples).
+double rmsOfWave(const std::filesystem::path& path, std::size_t& samples) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    samples = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
+                              (static_cast<uint32_t>(bytes[at + 7]) << 24);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            double sum = 0;
+            const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 1 < end; i += 2) {
+                const auto sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+                sum += static_cast<double>(sample) * sample;
+                ++samples;
+            }
+            return samples == 0 ? 0 : std::sqrt(sum / static_cast<double>(samples));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return 0;
+}
+
+struct SilenceCase {
+    const char* name;
+    bool heldChord;  // the held chord; else the built-in presentation
+};
+
+class DosSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(DosSilence, NoMusicAtThePromptAfterThePlayerExits) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (std::string("textshow-dos-silence-") + GetParam().name);
+    std::filesystem::create_directories(folder);
+    std::filesystem::path show = TEXTSHOW_DOS_PLAYER;
+    if (GetParam().heldChord) {
+        const std::vector<uint8_t> song = heldChordSong();
+        std::ofstream(folder / "held.cmf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+        show = folder / "SHOW.EXE";
+        const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +
+                                      TEXTSHOW_FIXTURES_DIR + "/art/endoom.bin --song " +
+                                      (folder / "held.cmf").string() +
+                                      " --open none --reveal none --close none -o " + show.string());
+        ASSERT_EQ(built.exitCode, 0) << built.output;
+    }
+
+    DosboxSession dosbox(std::string("silence-") + GetParam().name);
+    dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
+    dosbox.copyToDrive(show, "SHOW.EXE");
+    // Enter is pressed until the player has gone; the presses it had no
+    // use for wait in the keyboard buffer and end pauses, not the batch.
+    std::vector<std::string> batch = {"TEXTFM.COM > NUL", "SHOW.EXE", "echo done > DONE.TXT"};
+    batch.insert(batch.end(), 40, "pause > NUL");
+    dosbox.writeBatch(batch);
+    std::string error;
+    ASSERT_TRUE(dosbox.start(error)) << error;
+    std::this_thread::sleep_for(3s);
+    bool exited = false;
+    for (int press = 0; press < 60 && !exited; ++press) {
+        dosbox.pressKeys({"Return"});
+        for (int poll = 0; poll < 10 && !exited; ++poll) {
+            std::this_thread::sleep_for(100ms);
+            exited = !dosbox.readFromDrive("DONE.TXT").empty();
+        }
+    }
+    ASSERT_TRUE(exited) << "the player did not exit\n" << dosbox.log();
+    // The player stops the music as it exits; the notes it keyed off die
+    // away within a second or two (the release of their envelopes). Then
+    // two seconds of the prompt.
+    std::this_thread::sleep_for(3s);
+    dosbox.pressKeys({"ctrl", "F6"});  // wave capture on (tests/dos/dosbox.map)
+    std::this_thread::sleep_for(2s);
+    dosbox.pressKeys({"ctrl", "F6"});
+    std::this_thread::sleep_for(500ms);  // the file closed
+    ASSERT_TRUE(dosbox.running()) << "DOSBox ended before the capture\n" << dosbox.log();
+
+    const std::vector<std::filesystem::path> waves = dosbox.capturedFiles(".wav");
+    ASSERT_EQ(waves.size(), 1u) << dosbox.log();
+    std::size_t samples = 0;
+    const double rms = rmsOfWave(waves.front(), samples);
+    EXPECT_GT(samples, 49'716u) << "the capture holds less than a second";
+    EXPECT_LT(rms, 20.0) << "a note sounds at the DOS prompt";
+    std::printf("RMS %.1f over %zu samples at the prompt\n", rms, samples);
+    if (!HasFailure()) {
+        std::filesystem::remove_all(folder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, DosSilence,
+                         ::testing::Values(SilenceCase{"BuiltIn", false}, SilenceCase{"HeldChord", true}),
+                         [](const ::testing::TestParamInfo<SilenceCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
