@@ -1,4 +1,5 @@
-// The CMF song check the authoring tool applies to a person's song.
+// The CMF song check the authoring tool applies to a person's song, and
+// the driver load it measures by playing the song through the sequencer.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     author::readSongInfo(bytes, info, error);
     author::checkSongForBlock(bytes, error);
     author::songExtent(bytes);
+    author::measureDriverLoad(bytes);
     return 0;
 }

@@ -79,6 +79,7 @@ std::string reportAsJson(const BlockReport& report) {
                 ",\n    \"ticksPerQuarter\": " + std::to_string(song.ticksPerQuarter) +
                 ",\n    \"lengthSeconds\": " + seconds(song.lengthSeconds) +
                 ",\n    \"rhythmMode\": " + (song.usesRhythmMode ? "true" : "false") +
+                ",\n    \"transposes\": " + (song.transposes ? "true" : "false") +
                 ",\n    \"bytes\": " + std::to_string(song.songLength) + "\n  }";
     }
     return json + "\n}\n";
@@ -100,7 +101,8 @@ std::string reportAsText(const BlockReport& report) {
            "  title:        " + song.title + "\n  composer:     " + song.composer + "\n  remarks:      " +
            song.remarks + "\n  instruments:  " + std::to_string(song.instrumentCount) + "\n  clock rate:   " +
            std::to_string(song.ticksPerSecond) + " ticks a second\n  length:       " + seconds(song.lengthSeconds) +
-           " s\n  rhythm mode:  " + (song.usesRhythmMode ? "yes" : "no") + "\n";
+           " s\n  rhythm mode:  " + (song.usesRhythmMode ? "yes" : "no") +
+           "\n  transposes:   " + (song.transposes ? "yes" : "no") + "\n";
 }
 
 }  // namespace author

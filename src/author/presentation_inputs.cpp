@@ -9,6 +9,7 @@
 #include "author/midi_to_cmf.h"
 #include "author/screen_import.h"
 #include "author/song_check.h"
+#include "pc/fmdriver/cmf_sequencer.h"
 
 namespace author {
 
@@ -112,6 +113,13 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
         if (!checkSongForBlock(song, error)) {
             error = "\"" + inputs.songPath + "\": " + error;
             return false;
+        }
+        if (const DriverLoad load = measureDriverLoad(song); load.ticksHeldBack > 0) {
+            warnings.push_back("\"" + inputs.songPath + "\" asks the music driver for more OPL writes at once than " +
+                               "it makes (at most " + std::to_string(cmf::CmfSequencer::kWriteBurst) + " at once, " +
+                               std::to_string(cmf::CmfSequencer::kWriteBudgetPerSecond) + " a second): " +
+                               std::to_string(load.ticksHeldBack) +
+                               " of its ticks are cut short, and their other events play late");
         }
         std::fill(block.begin() + core::kMusicAreaOffset, block.end(), uint8_t{'M'});
         std::copy(song.begin(), song.end(), block.begin() + core::kMusicAreaOffset);

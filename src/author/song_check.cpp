@@ -1,9 +1,14 @@
 #include "author/song_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/block/block.h"
+#include "pc/fmdriver/cmf_events.h"
+#include "pc/fmdriver/cmf_sequencer.h"
+#include "pc/fmdriver/driver_interface.h"
 
 namespace author {
 
@@ -29,9 +34,11 @@ constexpr uint16_t kVersion10 = 0x0100;
 constexpr uint16_t kVersion11 = 0x0101;
 constexpr std::size_t kInstrumentRecordSize = 16;
 
-// Controller 0x67 switches the driver's rhythm mode on (nonzero) or off.
+// Controller 0x67 switches the driver's rhythm mode on (nonzero) or off;
+// 0x68 and 0x69 transpose a channel up and down.
 constexpr uint8_t kRhythmModeController = 0x67;
-constexpr uint8_t kEndOfTrackMeta = 0x2F;
+constexpr uint8_t kTransposeUpController = 0x68;
+constexpr uint8_t kTransposeDownController = 0x69;
 
 uint16_t readWord(std::span<const uint8_t> bytes, std::size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -64,46 +71,35 @@ std::string pastTheEnd(const char* what, std::size_t offset, std::size_t fileSiz
            std::to_string(fileSize) + "-byte file";
 }
 
-// Reads the music block byte by byte; every read says whether the byte was
-// inside the input.
+// The music block for the event reader the driver uses: a byte past the
+// end of the input is not there.
 class MusicReader {
 public:
     MusicReader(std::span<const uint8_t> bytes, std::size_t position) : bytes_(bytes), position_(position) {}
 
     std::size_t position() const { return position_; }
 
-    bool readByte(uint8_t& value) {
-        if (position_ >= bytes_.size()) {
-            return false;
-        }
-        value = bytes_[position_];
-        ++position_;
-        return true;
-    }
-
-    // A variable-length quantity of at most four bytes, as the driver reads
-    // it: a fourth byte ends the number whatever its top bit.
-    bool readVariableLength(uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint8_t byte = 0;
-            if (!readByte(byte)) {
+    cmf::ByteSource source() {
+        cmf::ByteSource source;
+        source.context = this;
+        source.readByte = [](void* context, uint8_t& value) {
+            auto& reader = *static_cast<MusicReader*>(context);
+            if (reader.position_ >= reader.bytes_.size()) {
                 return false;
             }
-            value = (value << 7) | (byte & 0x7Fu);
-            if ((byte & 0x80) == 0) {
-                break;
+            value = reader.bytes_[reader.position_++];
+            return true;
+        };
+        source.skip = [](void* context, uint32_t count) {
+            auto& reader = *static_cast<MusicReader*>(context);
+            if (count > reader.bytes_.size() - reader.position_) {
+                reader.position_ = reader.bytes_.size();
+                return false;
             }
-        }
-        return true;
-    }
-
-    bool skip(std::size_t count) {
-        if (count > bytes_.size() - position_) {
-            return false;
-        }
-        position_ += count;
-        return true;
+            reader.position_ += count;
+            return true;
+        };
+        return source;
     }
 
 private:
@@ -111,101 +107,45 @@ private:
     std::size_t position_ = 0;
 };
 
-enum class EventResult { Continue, SongEnds, RanOut };
-
 struct EventWalk {
     bool endFound = false;
-    std::size_t endPosition = 0;  // just past the ending event, when found
+    std::size_t endPosition = 0;   // just past the ending event, when found
+    std::size_t lastWholeEvent = 0;  // just past the last event read in full
     uint64_t ticks = 0;
     std::size_t noteCount = 0;
     bool usesRhythmMode = false;
+    bool transposes = false;
 };
 
-// One event after its delta, read as the music driver reads it.
-EventResult readEvent(MusicReader& reader, uint8_t& runningStatus, EventWalk& walk) {
-    uint8_t first = 0;
-    if (!reader.readByte(first)) {
-        return EventResult::RanOut;
-    }
-    uint8_t status = runningStatus;
-    if ((first & 0x80) != 0) {
-        status = first;
-        if (status < 0xF0) {
-            runningStatus = status;
-            if (!reader.readByte(first)) {
-                return EventResult::RanOut;
-            }
-        }
-    } else if (status == 0) {
-        return EventResult::Continue;  // a data byte with no status before it: the driver skips it
-    }
-    uint8_t second = 0;
-    switch (status & 0xF0) {
-    case 0x80:
-    case 0xA0:
-    case 0xE0: return reader.readByte(second) ? EventResult::Continue : EventResult::RanOut;
-    case 0x90:
-        if (!reader.readByte(second)) {
-            return EventResult::RanOut;
-        }
-        if ((second & 0x7F) != 0) {  // velocity 0 is a note off
-            ++walk.noteCount;
-        }
-        return EventResult::Continue;
-    case 0xB0:
-        if (!reader.readByte(second)) {
-            return EventResult::RanOut;
-        }
-        if ((first & 0x7F) == kRhythmModeController && (second & 0x7F) != 0) {
-            walk.usesRhythmMode = true;
-        }
-        return EventResult::Continue;
-    case 0xC0:
-    case 0xD0: return EventResult::Continue;  // their one data byte is `first`
-    default: break;
-    }
-    uint32_t length = 0;
-    switch (status) {
-    case 0xF0:
-    case 0xF7:
-        return reader.readVariableLength(length) && reader.skip(length) ? EventResult::Continue
-                                                                        : EventResult::RanOut;
-    case 0xFF: {
-        uint8_t type = 0;
-        if (!reader.readByte(type) || !reader.readVariableLength(length) || !reader.skip(length)) {
-            return EventResult::RanOut;
-        }
-        return type == kEndOfTrackMeta ? EventResult::SongEnds : EventResult::Continue;
-    }
-    case 0xFC: return EventResult::SongEnds;  // stop
-    case 0xF1:
-    case 0xF3: return reader.skip(1) ? EventResult::Continue : EventResult::RanOut;
-    case 0xF2: return reader.skip(2) ? EventResult::Continue : EventResult::RanOut;
-    default: return EventResult::Continue;  // other system bytes carry no data
-    }
-}
-
 // Delta, event, delta, event, ... from the music block to the end of track,
-// the stop event, or the end of the input. Every turn reads at least one
-// byte, so the walk ends on any input.
+// the stop event, or the end of the input, read as the driver reads them.
+// Every turn reads at least one byte, so the walk ends on any input.
 EventWalk walkEvents(std::span<const uint8_t> bytes, std::size_t musicOffset) {
     EventWalk walk;
+    walk.lastWholeEvent = musicOffset;
     MusicReader reader(bytes, musicOffset);
+    cmf::ByteSource source = reader.source();
     uint8_t runningStatus = 0;
     for (;;) {
         uint32_t delta = 0;
-        if (!reader.readVariableLength(delta)) {
-            return walk;
-        }
-        const EventResult result = readEvent(reader, runningStatus, walk);
-        if (result == EventResult::RanOut) {
+        cmf::Event event;
+        if (!cmf::readDelta(source, delta) || !cmf::readEvent(source, runningStatus, event)) {
             return walk;
         }
         walk.ticks += delta;
-        if (result == EventResult::SongEnds) {
+        walk.lastWholeEvent = reader.position();
+        switch (event.kind) {
+        case cmf::EventKind::NoteOn: ++walk.noteCount; break;
+        case cmf::EventKind::ControlChange:
+            walk.usesRhythmMode = walk.usesRhythmMode || (event.key == kRhythmModeController && event.value != 0);
+            walk.transposes = walk.transposes || event.key == kTransposeUpController ||
+                              event.key == kTransposeDownController;
+            break;
+        case cmf::EventKind::SongEnds:
             walk.endFound = true;
             walk.endPosition = reader.position();
             return walk;
+        default: break;
         }
     }
 }
@@ -247,13 +187,12 @@ bool readHeader(std::span<const uint8_t> bytes, SongInfo& info, std::string& err
     for (std::size_t channel = 0; channel < info.channelsInUse.size(); ++channel) {
         info.channelsInUse[channel] = bytes[kChannelsInUseAt + channel];
     }
-    if (info.version == kVersion10) {
-        info.instrumentCount = bytes[kInstrumentCountAt];
-        info.basicTempo = 0;
-    } else {
-        info.instrumentCount = readWord(bytes, kInstrumentCountAt);
-        info.basicTempo = readWord(bytes, kBasicTempoAt);
-    }
+    // The player hands the driver the whole word at 36 as the count, in
+    // version 1.0 too, whose header keeps the count in byte 36 alone: the
+    // driver loads as many records as that word says.
+    info.instrumentCount = static_cast<uint16_t>(bytes[kInstrumentCountAt] |
+                                                 (size > kInstrumentCountAt + 1 ? bytes[kInstrumentCountAt + 1] << 8 : 0));
+    info.basicTempo = info.version == kVersion10 ? 0 : readWord(bytes, kBasicTempoAt);
 
     // An empty instrument block may sit at the very end; the music block
     // needs at least its first byte inside.
@@ -278,7 +217,11 @@ bool readHeader(std::span<const uint8_t> bytes, SongInfo& info, std::string& err
     const std::size_t instrumentEnd =
         std::size_t{info.instrumentOffset} + std::size_t{info.instrumentCount} * kInstrumentRecordSize;
     if (instrumentEnd > size) {
-        error = "the instrument count " + std::to_string(info.instrumentCount) + " does not fit: " +
+        error = "the instrument count " + std::to_string(info.instrumentCount) +
+                (info.version == kVersion10 && bytes[kInstrumentCountAt + 1] != 0
+                     ? " (bytes 36-37 as the driver is given them; version 1.0 counts byte 36 alone)"
+                     : "") +
+                " does not fit: " +
                 std::to_string(info.instrumentCount) + " records of " + std::to_string(kInstrumentRecordSize) +
                 " bytes from offset " + std::to_string(info.instrumentOffset) + " would end at byte " +
                 std::to_string(instrumentEnd) + ", past the end of the " + std::to_string(size) + "-byte file";
@@ -302,6 +245,8 @@ bool readSongInfo(std::span<const uint8_t> bytes, SongInfo& info, std::string& e
     read.songLength = walk.endFound ? walk.endPosition : bytes.size();
     read.noteCount = walk.noteCount;
     read.usesRhythmMode = walk.usesRhythmMode;
+    read.transposes = walk.transposes;
+    read.lastWholeEvent = walk.lastWholeEvent;
     read.lengthSeconds =
         read.ticksPerSecond == 0 ? 0.0 : static_cast<double>(walk.ticks) / static_cast<double>(read.ticksPerSecond);
     info = std::move(read);
@@ -318,7 +263,49 @@ bool checkSongForBlock(std::span<const uint8_t> bytes, std::string& error) {
                 std::to_string(core::kMusicAreaSize);
         return false;
     }
+    // Played, it would run on into whatever follows it in the music area.
+    if (!info.hasEndOfTrack) {
+        error = "the song's events run past the end of the " + std::to_string(bytes.size()) +
+                "-byte file with no end of track (FF 2F 00): the last whole event ends at byte " +
+                std::to_string(info.lastWholeEvent) + " (is the file cut short?)";
+        return false;
+    }
     return true;
+}
+
+DriverLoad measureDriverLoad(std::span<const uint8_t> bytes) {
+    DriverLoad load;
+    SongInfo info;
+    std::string error;
+    if (!readSongInfo(bytes, info, error) || !info.hasEndOfTrack || bytes.size() > 0x10000) {
+        return load;
+    }
+    // The song in a segment of its own, as the player hands it over.
+    struct Counting {
+        std::vector<uint8_t> segment = std::vector<uint8_t>(0x10000, 0);
+    } memory;
+    std::copy(bytes.begin(), bytes.end(), memory.segment.begin());
+    cmf::SequencerPorts ports;
+    ports.context = &memory;
+    ports.readByte = [](void* context, cmf::SongAddress address) {
+        return static_cast<Counting*>(context)->segment[address.offset];
+    };
+    ports.writeOpl = [](void*, uint8_t, uint8_t) {};
+    cmf::CmfSequencer sequencer(ports);
+    sequencer.reset();
+    sequencer.setInstrumentTable({0, info.instrumentOffset}, info.instrumentCount);
+    if (info.ticksPerSecond != 0) {
+        sequencer.setClockPeriod(static_cast<uint16_t>(cmf::kTimerInputHz / info.ticksPerSecond));
+    }
+    sequencer.play({0, info.musicOffset});
+    // Every tick plays at least one event, and the song has an end.
+    for (uint32_t ticks = 0; sequencer.playing() && ticks < 10'000'000; ++ticks) {
+        sequencer.passIdleTicks();
+        sequencer.tick();
+    }
+    load.busiestTickWrites = sequencer.busiestTickWrites();
+    load.ticksHeldBack = sequencer.ticksCutShort();
+    return load;
 }
 
 std::size_t songExtent(std::span<const uint8_t> musicArea) {

@@ -25,10 +25,12 @@ struct SongInfo {
     // 0 when ticksPerSecond is 0.
     double lengthSeconds = 0.0;
     bool usesRhythmMode = false;  // some controller 0x67 turns rhythm mode on
+    bool transposes = false;      // some controller 0x68 or 0x69 moves a channel's pitch
     // Bytes from the start to the end of track (or the 0xFC stop event), or
     // the whole input when the events run out first.
     std::size_t songLength = 0;
     bool hasEndOfTrack = false;  // the events end with FF 2F or 0xFC inside the input
+    std::size_t lastWholeEvent = 0;  // just past the last event read in full
     std::size_t noteCount = 0;   // note-on events of nonzero velocity
 };
 
@@ -38,9 +40,20 @@ struct SongInfo {
 // end of the input are not refused: `hasEndOfTrack` is false then.
 bool readSongInfo(std::span<const uint8_t> bytes, SongInfo& info, std::string& error);
 
-// Whether the song can go into a presentation block: readable as above, and
-// no bigger than the block's music area.
+// Whether the song can go into a presentation block: readable as above, no
+// bigger than the block's music area, and ending (FF 2F or 0xFC) inside the
+// file, so that nothing after it is ever played.
 bool checkSongForBlock(std::span<const uint8_t> bytes, std::string& error);
+
+// What the song asks of the music driver, played through the driver's own
+// sequencer: the most OPL writes one tick makes, and how many ticks its
+// write budget cut short (their remaining events played late). Zeros for a
+// song that does not pass checkSongForBlock's reading.
+struct DriverLoad {
+    uint16_t busiestTickWrites = 0;
+    uint32_t ticksHeldBack = 0;
+};
+DriverLoad measureDriverLoad(std::span<const uint8_t> bytes);
 
 // How many bytes of a block's music area are its song: the song's own length
 // when its header reads and its events end, else the whole area.

@@ -145,6 +145,37 @@ TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
     ASSERT_EQ(json.exitCode, 0) << json.output;
     EXPECT_NE(json.output.find("\"ticksPerSecond\": 96"), std::string::npos) << json.output;
     EXPECT_NE(json.output.find("\"rhythmMode\": true"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"transposes\": false"), std::string::npos) << json.output;
+    // A song that slides its notes with the transpose controllers says so.
+    ASSERT_EQ(run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
+                  (kSongs / "FUNKY.CMF").string() + " -o " + path("funky"))
+                  .exitCode,
+              0);
+    const CommandResult funky = run(kAuthor + " info " + path("funky"));
+    EXPECT_NE(funky.output.find("transposes:   yes"), std::string::npos) << funky.output;
+    EXPECT_NE(funky.output.find("length:       10"), std::string::npos) << funky.output;
+}
+
+// A song that asks the driver for more than its write budget is taken, with
+// a warning that parts of it will play late.
+TEST_F(AuthorCommand, ASongOverTheDriversBudgetIsTakenWithAWarning) {
+    std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+    song.resize(200);  // the header and instruments; the music block starts here
+    for (int i = 0; i < 40; ++i) {
+        song.insert(song.end(), {0x00, 0xB0, 0x67, 0x01});  // 137 writes each, all at once
+    }
+    song.insert(song.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::ofstream(path("switches.cmf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    const CommandResult built = run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
+                                    path("switches.cmf") + " -o " + path("out"));
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_NE(built.output.find("warning: \"" + path("switches.cmf") + "\" asks the music driver for more OPL writes"),
+              std::string::npos)
+        << built.output;
+    const CommandResult fixture = run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
+                                      (kSongs / "15.cmf").string() + " -o " + path("fixture"));
+    EXPECT_EQ(fixture.output.find("warning"), std::string::npos) << fixture.output;
 }
 
 TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
@@ -159,6 +190,12 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         big << std::string(30001 - song.size(), '\0');
     }
     std::ofstream(path("short.xb"), std::ios::binary) << "XBIN\x1a";
+    {
+        // A real song cut off at 1,000 bytes: its events run off the end.
+        const std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+        std::ofstream cut(path("cut.cmf"), std::ios::binary);
+        cut.write(reinterpret_cast<const char*>(song.data()), 1000);
+    }
     std::ofstream(path("font4095.f16"), std::ios::binary) << std::string(4095, '\0');
     const std::string screen = (kArt / "endoom.bin").string();
     struct Case {
@@ -170,6 +207,8 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         {"build --screen " + path("short.xb") + " -o " + path("out"), "XBin"},
         {"build --screen " + screen + " --song " + path("bad.cmf") + " -o " + path("out"), "CTMF"},
         {"build --screen " + screen + " --song " + path("big.cmf") + " -o " + path("out"), "30000"},
+        {"build --screen " + screen + " --song " + path("cut.cmf") + " -o " + path("out"),
+         "run past the end of the 1000-byte file with no end of track (FF 2F 00): the last whole event ends at byte"},
         {"build --screen " + screen + " --font " + path("font4095.f16") + " -o " + path("out"), "4095"},
         {"build --screen " + screen + " --template " + path("notes.txt") + " -o " + path("out"), "ELF"},
         {"build --screen " + screen + " -o " + path("missing/folder/out"), "missing/folder/out"},

@@ -171,7 +171,8 @@ TEST_P(FixtureSongTest, FileCutAfterItsEndOfTrackIsAllSong) {
 
 // Every prefix: refused while the header, instrument block or first music
 // byte is missing; after that read, with no end of track until the whole
-// song is there.
+// song is there, and refused for a block until then (it would play on into
+// whatever follows it).
 TEST_P(FixtureSongTest, EveryPrefixIsHandled) {
     const FixtureSong& song = GetParam();
     const std::size_t fullLength = song.fileSize - 1;
@@ -181,7 +182,14 @@ TEST_P(FixtureSongTest, EveryPrefixIsHandled) {
         std::string error;
         const bool read = author::readSongInfo(prefix, info, error);
         ASSERT_EQ(read, size > song.musicOffset) << "prefix of " << size << " bytes";
-        ASSERT_EQ(author::checkSongForBlock(prefix, error), read) << "prefix of " << size << " bytes";
+        std::string blockError;
+        ASSERT_EQ(author::checkSongForBlock(prefix, blockError), read && size >= fullLength)
+            << "prefix of " << size << " bytes";
+        if (read && size < fullLength) {
+            ASSERT_NE(blockError.find("with no end of track (FF 2F 00): the last whole event ends at byte"),
+                      std::string::npos)
+                << blockError;
+        }
         if (!read) {
             ASSERT_FALSE(error.empty()) << "prefix of " << size << " bytes";
             ASSERT_EQ(author::songExtent(prefix), size);
@@ -258,7 +266,10 @@ TEST(SongCheckTest, BuiltInSongReadsAsItsScoreSays) {
 // In version 1.0 the instrument count is one byte, so the byte after it
 // (here 1, which as a word would make the count 266) is not part of it, and
 // there is no basic tempo.
-TEST(SongCheckTest, Version10CountIsOneByte) {
+// Version 1.0 keeps the count in byte 36, but the player hands the driver
+// the word at 36 (CX), so byte 37 counts as well: the driver loads that many
+// records, and they must lie inside the file.
+TEST(SongCheckTest, Version10CountIsTheWordTheDriverIsGiven) {
     Bytes bytes = withWord(driverFixture("01.cmf"), 4, 0x0100);
     ASSERT_EQ(bytes.size(), 5853u);
     bytes[37] = 1;
@@ -266,9 +277,13 @@ TEST(SongCheckTest, Version10CountIsOneByte) {
     std::string error;
     ASSERT_TRUE(author::readSongInfo(bytes, info, error)) << error;
     EXPECT_EQ(info.version, 0x0100);
-    EXPECT_EQ(info.instrumentCount, 10);
+    EXPECT_EQ(info.instrumentCount, 266);  // 40 + 266 x 16 = 4296 bytes: inside
     EXPECT_EQ(info.basicTempo, 0);
     EXPECT_DOUBLE_EQ(info.lengthSeconds, 2048 / 96.0);
+    bytes[37] = 2;  // 522 records would end at byte 8392
+    EXPECT_FALSE(author::readSongInfo(bytes, info, error));
+    EXPECT_NE(error.find("the instrument count 522 (bytes 36-37 as the driver is given them"), std::string::npos)
+        << error;
 }
 
 TEST(SongCheckTest, SilentClockGivesNoLength) {

@@ -39,7 +39,8 @@ std::vector<uint8_t> readFile(const std::string& path) {
 using Write = testing_support::DriverHarness::Write;
 
 // Plays the song as a program would hand it over, to its end.
-std::vector<Write> playOnTheDriver(const std::vector<uint8_t>& song, uint16_t& clockDivisor) {
+std::vector<Write> playOnTheDriver(const std::vector<uint8_t>& song, uint16_t& clockDivisor,
+                                   uint16_t& busiestTick) {
     testing_support::DriverHarness driver;
     driver.loadSong(song);
     driver.writes.clear();  // the driver's load
@@ -49,6 +50,8 @@ std::vector<Write> playOnTheDriver(const std::vector<uint8_t>& song, uint16_t& c
         driver.run(10'000'000);
     }
     EXPECT_FALSE(driver.playing()) << "the song did not end";
+    busiestTick = driver.machine().musicDriver()->sequencer().busiestTickWrites();
+    EXPECT_EQ(driver.machine().musicDriver()->sequencer().ticksCutShort(), 0u) << "the budget held the song back";
     return driver.writes;
 }
 
@@ -85,7 +88,9 @@ Comparison compare(const std::string& name) {
     EXPECT_TRUE(testing_support::readVgmLog(folder + name.substr(0, name.rfind('.')) + ".reference.vgm", reference, error))
         << error;
     uint16_t divisor = 0;
-    std::vector<Write> ours = playOnTheDriver(song, divisor);
+    uint16_t busiestTick = 0;
+    std::vector<Write> ours = playOnTheDriver(song, divisor, busiestTick);
+    std::printf("%s: the busiest tick makes %u OPL writes\n", name.c_str(), unsigned{busiestTick});
     EXPECT_TRUE(takeOffTheClosingKeyOffs(ours)) << "the song's end does not key off every voice";
 
     // Reference: its timer ran at 1,193,182 / floor(1,193,182 / 96) Hz.

@@ -32,6 +32,7 @@ uint32_t countsSinceBiosTick = 0;
 // Timer channel 0 in mode 3, as the BIOS sets it, low byte then high byte.
 void setClockPeriod(uint16_t period) {
     clockPeriod = period;
+    sequencer.setClockPeriod(period);
     outByte(0x43, 0x36);
     outByte(0x40, static_cast<uint8_t>(period & 0xFF));
     outByte(0x40, static_cast<uint8_t>(period >> 8));

@@ -1,5 +1,8 @@
 #include "pc/fmdriver/cmf_sequencer.h"
 
+#include "pc/fmdriver/cmf_events.h"
+#include "pc/fmdriver/driver_interface.h"
+
 namespace cmf {
 
 namespace {
@@ -75,23 +78,43 @@ constexpr uint8_t levelForVelocity(uint8_t levelByte, uint8_t velocity) {
 
 // --- Memory and status ---
 
-uint8_t CmfSequencer::readMusicByte() {
-    const uint8_t value = ports_.readByte(ports_.context, position_);
-    position_.offset = static_cast<uint16_t>(position_.offset + 1);
-    return value;
+// The song's bytes for the event reader: the segment wraps, so they never
+// run out.
+cmf::ByteSource CmfSequencer::musicSource() {
+    ByteSource source;
+    source.context = this;
+    source.readByte = [](void* context, uint8_t& value) {
+        auto& sequencer = *static_cast<CmfSequencer*>(context);
+        value = sequencer.ports_.readByte(sequencer.ports_.context, sequencer.position_);
+        sequencer.position_.offset = static_cast<uint16_t>(sequencer.position_.offset + 1);
+        return true;
+    };
+    source.skip = [](void* context, uint32_t count) {
+        auto& sequencer = *static_cast<CmfSequencer*>(context);
+        sequencer.position_.offset = static_cast<uint16_t>(sequencer.position_.offset + count);
+        return true;
+    };
+    return source;
 }
 
-// A variable-length quantity of at most four bytes, as in MIDI files.
 uint32_t CmfSequencer::readDeltaTime() {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t byte = readMusicByte();
-        value = (value << 7) | (byte & 0x7Fu);
-        if ((byte & 0x80) == 0) {
-            break;
-        }
+    ByteSource source = musicSource();
+    uint32_t delta = 0;
+    readDelta(source, delta);
+    return delta;
+}
+
+void CmfSequencer::writeOpl(uint8_t reg, uint8_t value) {
+    ports_.writeOpl(ports_.context, reg, value);
+    if (writesThisTick_ < 0xFFFF) {
+        ++writesThisTick_;
     }
-    return value;
+    --writeBudget_;
+}
+
+void CmfSequencer::setClockPeriod(uint16_t period) {
+    const uint32_t perTick = kWriteBudgetPerSecond * effectivePeriod(period) / kTimerInputHz;
+    budgetPerTick_ = perTick == 0 ? 1 : static_cast<int32_t>(perTick);
 }
 
 void CmfSequencer::setStatus(uint8_t status) {
@@ -122,6 +145,9 @@ uint16_t CmfSequencer::channelInstrument(uint8_t channel) const {
 void CmfSequencer::reset() {
     playing_ = false;
     paused_ = false;
+    busiestTickWrites_ = 0;
+    ticksCutShort_ = 0;
+    setClockPeriod(kDefaultClockPeriod);
     instrumentTable_ = {};
     instrumentCount_ = 0;
     transposeSemitones_ = 0;
@@ -149,6 +175,7 @@ uint16_t CmfSequencer::play(SongAddress music) {
     }
     position_ = music;
     runningStatus_ = 0;
+    writeBudget_ = kWriteBurst;
     waitTicks_ = readDeltaTime() + 1;
     playing_ = true;
     paused_ = false;
@@ -188,16 +215,42 @@ void CmfSequencer::tick() {
         --waitTicks_;
         return;
     }
-    for (uint16_t events = 0; events < kMaxEventsPerTick; ++events) {
+    writesThisTick_ = 0;
+    writeBudget_ += budgetPerTick_;
+    writeBudget_ = writeBudget_ > kWriteBurst ? kWriteBurst : writeBudget_;
+    const auto noteBusiest = [this] {
+        busiestTickWrites_ = writesThisTick_ > busiestTickWrites_ ? writesThisTick_ : busiestTickWrites_;
+    };
+    for (uint16_t events = 0; events < kMaxEventsPerTick && writeBudget_ > 0; ++events) {
         if (!processEvent()) {
             endSong();
+            noteBusiest();
             return;
         }
         const uint32_t delta = readDeltaTime();
         if (delta != 0) {
             waitTicks_ = delta;
+            noteBusiest();
             return;
         }
+    }
+    // The rest of this tick's events wait for the next.
+    waitTicks_ = 1;
+    ++ticksCutShort_;
+    noteBusiest();
+}
+
+void CmfSequencer::passIdleTicks() {
+    if (!playing_ || paused_ || waitTicks_ <= 1) {
+        return;
+    }
+    // Each idle tick tops the budget up, as tick() would have.
+    const uint32_t idle = waitTicks_ - 1;
+    const int32_t missing = kWriteBurst - writeBudget_;
+    if (missing <= 0 || idle > static_cast<uint32_t>(missing / budgetPerTick_)) {
+        writeBudget_ = kWriteBurst;
+    } else {
+        writeBudget_ += static_cast<int32_t>(idle) * budgetPerTick_;
     }
     waitTicks_ = 1;
 }
@@ -256,67 +309,18 @@ void CmfSequencer::endSong() {
 // --- Events ---
 
 bool CmfSequencer::processEvent() {
-    uint8_t first = readMusicByte();
-    uint8_t status = runningStatus_;
-    if ((first & 0x80) != 0) {
-        status = first;
-        if (status < 0xF0) {
-            runningStatus_ = status;
-        }
-        if (status < 0xF0 || status == 0xF0 || status == 0xF7 || status == 0xFF) {
-            first = status < 0xF0 ? readMusicByte() : 0;
-        }
-    } else if (status == 0) {
-        return true;  // a data byte with no status before it: skipped
+    ByteSource source = musicSource();
+    Event event;
+    readEvent(source, runningStatus_, event);
+    switch (event.kind) {
+    case EventKind::NoteOff: noteOff(event.channel, event.key); return true;
+    case EventKind::NoteOn: noteOn(event.channel, event.key, event.value); return true;
+    case EventKind::ControlChange: controlChange(event.channel, event.key, event.value); return true;
+    case EventKind::ProgramChange: programChange(event.channel, event.key); return true;
+    case EventKind::Ignored: return true;
+    case EventKind::SongEnds: return false;
     }
-    const uint8_t channel = static_cast<uint8_t>(status & 0x0F);
-    switch (status & 0xF0) {
-    case 0x80:
-        readMusicByte();
-        noteOff(channel, static_cast<uint8_t>(first & 0x7F));
-        return true;
-    case 0x90: {
-        const uint8_t velocity = static_cast<uint8_t>(readMusicByte() & 0x7F);
-        if (velocity == 0) {
-            noteOff(channel, static_cast<uint8_t>(first & 0x7F));
-        } else {
-            noteOn(channel, static_cast<uint8_t>(first & 0x7F), velocity);
-        }
-        return true;
-    }
-    case 0xA0:  // key pressure: ignored
-    case 0xE0:  // pitch bend: ignored
-        readMusicByte();
-        return true;
-    case 0xB0:
-        controlChange(channel, static_cast<uint8_t>(first & 0x7F), static_cast<uint8_t>(readMusicByte() & 0x7F));
-        return true;
-    case 0xC0: programChange(channel, static_cast<uint8_t>(first & 0x7F)); return true;
-    case 0xD0: return true;  // channel pressure: ignored
-    default: break;
-    }
-    switch (status) {
-    case 0xF0:
-    case 0xF7: {
-        const uint32_t length = readDeltaTime();
-        position_.offset = static_cast<uint16_t>(position_.offset + length);
-        return true;
-    }
-    case 0xFF: {
-        const uint8_t type = readMusicByte();
-        const uint32_t length = readDeltaTime();
-        position_.offset = static_cast<uint16_t>(position_.offset + length);
-        return type != 0x2F;
-    }
-    case 0xFC: return false;
-    case 0xF1:
-    case 0xF3: readMusicByte(); return true;
-    case 0xF2:
-        readMusicByte();
-        readMusicByte();
-        return true;
-    default: return true;  // other system bytes carry no data
-    }
+    return true;
 }
 
 void CmfSequencer::controlChange(uint8_t channel, uint8_t controller, uint8_t value) {

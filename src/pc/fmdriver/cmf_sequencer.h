@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include "pc/fmdriver/cmf_events.h"
+
 namespace cmf {
 
 struct SongAddress {
@@ -36,8 +38,22 @@ constexpr uint16_t kReplyNotPaused = 0xFFFC;
 
 class CmfSequencer {
 public:
-    // A song whose events all come with zero delta times must not hold the
-    // machine: past this many events in one tick the rest waits a tick.
+    // No song may hold the machine. Under DOS every OPL write waits on the
+    // chip with interrupts off (TEXTFM: 6 status reads after the index, 35
+    // after the data, about 42 us at the ISA bus's 1 us a read), so the
+    // driver's work is bounded in writes, as a budget that each tick tops up
+    // by kWriteBudgetPerSecond / ticks a second (80 a tick at 96 Hz) and
+    // that holds at most kWriteBurst. A tick plays its events while the
+    // budget lasts; the event that spends the last of it still completes
+    // (the dearest, rhythm mode 0x67, makes 137 writes), and the tick's other
+    // events wait for the next tick. So a tick makes at most 240 + 137 = 377
+    // writes (16 ms at 42 us), and over any stretch of ticks 7,680 a second
+    // plus one dear event: a third of the machine's time at most, whatever
+    // the song's clock rate. Real songs stay inside it: no tick of the four
+    // fixture songs is cut short (their busiest make 132 to 197 writes).
+    // Events that write nothing are bounded by count.
+    static constexpr uint32_t kWriteBudgetPerSecond = 7680;
+    static constexpr int32_t kWriteBurst = 240;
     static constexpr uint16_t kMaxEventsPerTick = 1024;
     static constexpr uint8_t kVoiceCount = 9;
 
@@ -49,6 +65,9 @@ public:
     // Function 2: instrument records (16 bytes each) read in place from now
     // on; silences and resets the voices.
     void setInstrumentTable(SongAddress table, uint16_t count);
+    // Function 4's timer period (1,193,180 / ticks a second), which sets
+    // what a tick adds to the write budget.
+    void setClockPeriod(uint16_t period);
     // Function 5: whole semitones (keys clamped to 0-127).
     void setTranspose(int16_t semitones) { transposeSemitones_ = semitones; }
     uint16_t play(SongAddress music);
@@ -57,8 +76,15 @@ public:
     uint16_t resume();
     // One tick of the driver's timer.
     void tick();
+    // The ticks before the next event pass at once, as far as the song and
+    // the write budget go (for measuring a song without its waits).
+    void passIdleTicks();
 
     bool playing() const { return playing_; }
+    // The most OPL writes one tick has made since the last reset, and how
+    // many ticks stopped at the budget with events still due.
+    uint16_t busiestTickWrites() const { return busiestTickWrites_; }
+    uint32_t ticksCutShort() const { return ticksCutShort_; }
 
 private:
     struct Voice {
@@ -73,9 +99,9 @@ private:
     };
     static constexpr uint16_t kNoInstrument = 0xFFFF;
 
-    uint8_t readMusicByte();
+    ByteSource musicSource();
     uint32_t readDeltaTime();
-    void writeOpl(uint8_t reg, uint8_t value) { ports_.writeOpl(ports_.context, reg, value); }
+    void writeOpl(uint8_t reg, uint8_t value);
     void setStatus(uint8_t status);
     uint8_t instrumentByte(uint16_t instrument, uint8_t index);
     uint16_t channelInstrument(uint8_t channel) const;
@@ -113,6 +139,11 @@ private:
     uint32_t waitTicks_ = 0;
     bool playing_ = false;
     bool paused_ = false;
+    uint16_t writesThisTick_ = 0;
+    int32_t writeBudget_ = kWriteBurst;
+    int32_t budgetPerTick_ = 1;
+    uint16_t busiestTickWrites_ = 0;
+    uint32_t ticksCutShort_ = 0;
 };
 
 }  // namespace cmf

@@ -85,6 +85,7 @@ void ResidentDriver::handleInterrupt(hw::RegisterSet& registers) {
 // A new period takes effect at once: the timer starts its count again now.
 void ResidentDriver::setClockPeriod(uint16_t period) {
     clockPeriod_ = period;
+    sequencer_.setClockPeriod(period);
     timerAnchorNs_ = machine_.nowNs();
     nextTickIndex_ = 1;
 }

@@ -50,6 +50,7 @@ public:
     void renderAudioUpTo(uint64_t nowNs);
 
     bool playing() const { return sequencer_.playing(); }
+    const cmf::CmfSequencer& sequencer() const { return sequencer_; }
 
 private:
     void handleInterrupt(hw::RegisterSet& registers);

@@ -1,0 +1,79 @@
+// A song that asks the driver for more than the chip can take does not hold
+// the DOS machine: with TEXTFM playing 29,656 bytes of rhythm-mode switches
+// (137 OPL writes each, every one at delta 0), the player still answers
+// Enter and exits within seconds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "dos/dosbox_session.h"
+#include "support/run_command.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::DosboxSession;
+using testing_support::runCommand;
+
+std::vector<uint8_t> rhythmSwitchesSong() {
+    std::vector<uint8_t> song(40, 0);
+    std::memcpy(song.data(), "CTMF", 4);
+    song[4] = 0x01;
+    song[5] = 0x01;
+    song[6] = 40;
+    song[8] = 56;
+    song[12] = 96;
+    song[36] = 1;
+    song.resize(56, 0x11);
+    while (song.size() + 4 <= 56 + 29'656) {
+        song.insert(song.end(), {0x00, 0xB0, 0x67, 0x01});
+    }
+    song.insert(song.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return song;
+}
+
+TEST(DosDriverBudget, AHostileSongDoesNotHoldTheMachine) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "textshow-dos-budget";
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> song = rhythmSwitchesSong();
+    std::ofstream(folder / "switches.cmf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +
+                                  TEXTSHOW_FIXTURES_DIR + "/art/endoom.bin --song " +
+                                  (folder / "switches.cmf").string() +
+                                  " --open none --reveal none --close none -o " + (folder / "SHOW.EXE").string());
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+
+    DosboxSession dosbox("budget");
+    dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
+    dosbox.copyToDrive(folder / "SHOW.EXE", "SHOW.EXE");
+    std::vector<std::string> batch = {"TEXTFM.COM > NUL", "SHOW.EXE", "echo done > DONE.TXT"};
+    batch.insert(batch.end(), 40, "pause > NUL");
+    dosbox.writeBatch(batch);
+    std::string error;
+    ASSERT_TRUE(dosbox.start(error)) << error;
+    // Enter every half second from the start: a normal song's presentation
+    // exits within a few presses of its wait.
+    const auto start = std::chrono::steady_clock::now();
+    bool exited = false;
+    while (!exited && std::chrono::steady_clock::now() - start < 40s) {
+        dosbox.pressKeys({"Return"});
+        std::this_thread::sleep_for(400ms);
+        exited = !dosbox.readFromDrive("DONE.TXT").empty();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(exited) << "the player did not exit within 40 s\n" << dosbox.log();
+    EXPECT_LT(seconds, 12.0);
+    std::printf("the player exited %.1f s after DOSBox started\n", seconds);
+    if (!HasFailure()) {
+        std::filesystem::remove_all(folder);
+    }
+}
+
+}  // namespace
