@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -75,7 +77,10 @@ bool takeOffTheClosingKeyOffs(std::vector<Write>& ours) {
 
 struct Comparison {
     std::size_t ticks = 0;
-    std::size_t matchingTicks = 0;
+    std::size_t matchingTicks = 0;      // every write of the tick equal
+    std::size_t matchingStates = 0;     // the registers equal after the tick
+    std::size_t referenceKeyOns = 0;    // key-on writes in the genuine log
+    std::size_t matchingKeyOns = 0;     // of those, written by ours in the same tick
     bool prefixEqual = false;
     std::string firstDifference;
 };
@@ -125,7 +130,25 @@ Comparison compare(const std::string& name) {
     for (const auto& [tick, writes] : referenceTicks) allTicks[tick] = true;
     for (const auto& [tick, writes] : ourTicks) allTicks[tick] = true;
     result.ticks = allTicks.size();
+    std::array<int, 256> referenceState{};
+    std::array<int, 256> ourState{};
     for (const auto& [tick, unused] : allTicks) {
+        for (const auto& [reg, value] : referenceTicks[tick]) referenceState[reg] = value;
+        for (const auto& [reg, value] : ourTicks[tick]) ourState[reg] = value;
+        result.matchingStates += referenceState == ourState ? 1u : 0u;
+        std::vector<std::pair<uint8_t, uint8_t>> ourKeyOns;
+        for (const auto& write : ourTicks[tick]) {
+            if (isKeyOn(write.first, write.second)) ourKeyOns.push_back(write);
+        }
+        for (const auto& write : referenceTicks[tick]) {
+            if (!isKeyOn(write.first, write.second)) continue;
+            ++result.referenceKeyOns;
+            const auto found = std::find(ourKeyOns.begin(), ourKeyOns.end(), write);
+            if (found != ourKeyOns.end()) {
+                ++result.matchingKeyOns;
+                ourKeyOns.erase(found);
+            }
+        }
         if (referenceTicks[tick] == ourTicks[tick]) {
             ++result.matchingTicks;
         } else if (result.firstDifference.empty()) {
@@ -150,6 +173,9 @@ class DriverFidelity : public ::testing::TestWithParam<const char*> {};
 TEST_P(DriverFidelity, EveryWriteOnTheSameTickAsTheGenuineDriver) {
     const Comparison result = compare(GetParam());
     ASSERT_GT(result.ticks, 100u);
+    std::printf("%s: %zu of %zu ticks alike, the registers alike after %zu, %zu of %zu key-ons alike\n", GetParam(),
+                result.matchingTicks, result.ticks, result.matchingStates, result.matchingKeyOns,
+                result.referenceKeyOns);
     EXPECT_TRUE(result.prefixEqual) << "the reset writes before the first key-on differ";
     EXPECT_EQ(result.matchingTicks, result.ticks)
         << result.matchingTicks * 100 / result.ticks << "% of ticks match; " << result.firstDifference;
