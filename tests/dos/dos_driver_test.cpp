@@ -173,7 +173,7 @@ TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, DosDriver, ::testing::Values("01.cmf", "15.cmf", "VOLTEST.CMF"),
+INSTANTIATE_TEST_SUITE_P(Songs, DosDriver, ::testing::Values("01.cmf", "15.cmf", "VOLTEST.CMF", "FUNKY.CMF"),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param.substr(0, param.param.find('.'));
                          });
