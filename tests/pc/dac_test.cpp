@@ -129,6 +129,46 @@ TEST(DacPorts, ReadIndexPortGivesTheDirectionOfTheLastIndexWrite) {
     }
 }
 
+// One address register serves both directions (IBM VGA technical
+// reference, "Video DAC"): 0x3C8 reads back whatever address either port
+// set, and the data port reads the palette only in read mode.
+TEST(DacPorts, OneAddressForBothDirections) {
+    pc::Machine machine;
+    machine.writePort(kWriteIndexPort, 40);
+    machine.writePort(kReadIndexPort, 5);
+    EXPECT_EQ(machine.readPort(kWriteIndexPort), 5);
+    machine.readPort(kDataPort);
+    machine.readPort(kDataPort);
+    machine.readPort(kDataPort);
+    EXPECT_EQ(machine.readPort(kWriteIndexPort), 6) << "a whole entry read advances the address";
+    // Written after a read address was set, an entry lands at the address.
+    writeEntry(machine, 7, {0x07, 0x08, 0x09});
+    machine.writePort(kReadIndexPort, 20);
+    machine.writePort(kDataPort, 0x01);
+    machine.writePort(kDataPort, 0x02);
+    machine.writePort(kDataPort, 0x03);
+    EXPECT_EQ(readEntry(machine, 20), (Rgb{0x01, 0x02, 0x03}));
+    EXPECT_EQ(readEntry(machine, 7), (Rgb{0x07, 0x08, 0x09}));
+}
+
+// A palette read whose index went to the write port reads the read latch,
+// loaded when read mode was last set, not the entry asked for.
+TEST(DacPorts, AReadSetUpThroughTheWritePortDoesNotReadThePalette) {
+    pc::Machine machine;
+    writeEntry(machine, 0, {0x10, 0x11, 0x12});
+    writeEntry(machine, 1, {0x20, 0x21, 0x22});
+    writeEntry(machine, 9, {0x3A, 0x3B, 0x3C});
+    EXPECT_EQ(readEntry(machine, 0), (Rgb{0x10, 0x11, 0x12}));  // the latch now holds entry 1
+    machine.writePort(kWriteIndexPort, 9);
+    Rgb colour;
+    colour.red = machine.readPort(kDataPort);
+    colour.green = machine.readPort(kDataPort);
+    colour.blue = machine.readPort(kDataPort);
+    EXPECT_EQ(colour, (Rgb{0x20, 0x21, 0x22}));
+    EXPECT_EQ(machine.readPort(kWriteIndexPort), 9) << "reads in write mode leave the address";
+    EXPECT_EQ(readEntry(machine, 9), (Rgb{0x3A, 0x3B, 0x3C}));
+}
+
 // A cell of background colour 6 goes through attribute palette register 6
 // (0x14 in mode 3), so the DAC index the mask is applied to has bits 2 and 4.
 TEST(DacPixelMask, AndsTheColourIndexOfRenderedPixels) {

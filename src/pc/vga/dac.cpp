@@ -2,25 +2,28 @@
 
 namespace pc::vga {
 
-void Dac::setReadIndex(uint8_t index) {
-    readIndex_ = index;
+void Dac::setReadAddress(uint8_t address) {
+    address_ = address;
     component_ = 0;
     readMode_ = true;
+    readLatch_ = entries_[address_];
 }
 
-void Dac::setWriteIndex(uint8_t index) {
-    writeIndex_ = index;
+void Dac::setWriteAddress(uint8_t address) {
+    address_ = address;
     component_ = 0;
     readMode_ = false;
 }
 
 uint8_t Dac::readData() {
-    const DacEntry& source = entries_[readIndex_];
-    const uint8_t values[3] = {source.red, source.green, source.blue};
+    const uint8_t values[3] = {readLatch_.red, readLatch_.green, readLatch_.blue};
     const uint8_t value = values[component_];
     if (++component_ == 3) {
         component_ = 0;
-        ++readIndex_;
+        if (readMode_) {
+            ++address_;
+            readLatch_ = entries_[address_];
+        }
     }
     return value;
 }
@@ -34,8 +37,8 @@ void Dac::writeData(uint8_t value) {
     }
     if (++component_ == 3) {
         component_ = 0;
-        entries_[writeIndex_] = pending_;
-        ++writeIndex_;
+        entries_[address_] = pending_;
+        ++address_;
         ++revision_;
     }
 }

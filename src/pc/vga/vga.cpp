@@ -26,8 +26,8 @@ uint8_t Vga::readPort(uint16_t port) {
     case 0x3C4: return sequencerIndex_;
     case 0x3C5: return sequencerIndex_ < sequencer_.size() ? sequencer_[sequencerIndex_] : 0xFF;
     case 0x3C6: return dac_.pixelMask();
-    case 0x3C7: return dac_.readIndexState();
-    case 0x3C8: return dac_.writeIndex();
+    case 0x3C7: return dac_.state();
+    case 0x3C8: return dac_.address();
     case 0x3C9: return dac_.readData();
     case 0x3CC: return miscOutput_;
     case 0x3CE: return graphicsIndex_;
@@ -70,8 +70,8 @@ void Vga::writePort(uint16_t port, uint8_t value) {
         beforeDisplayChange();
         dac_.setPixelMask(value);
         break;
-    case 0x3C7: dac_.setReadIndex(value); break;
-    case 0x3C8: dac_.setWriteIndex(value); break;
+    case 0x3C7: dac_.setReadAddress(value); break;
+    case 0x3C8: dac_.setWriteAddress(value); break;
     case 0x3C9:
         if (dac_.dataWriteCommits()) {
             beforeDisplayChange();
