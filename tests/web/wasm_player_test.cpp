@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/player/closing_message.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -83,6 +85,28 @@ TEST_F(WasmPlayerTest, RefusesAWindowItCannotOpen) {
         testing_support::runCommand(std::string(TEXTSHOW_NODE) + " " + TEXTSHOW_NODE_PLAYER + " --display window");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("headless only"), std::string::npos) << result.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The closing message is stored masked in the WebAssembly modules too (the
+// page's and node's): the plain text is in neither.
+TEST(WasmModules, HoldTheClosingMessageMaskedOnly) {
+    const std::string plain = "Thank you for watching - this text-mode presentation was played by textshow.";
+    std::string maskedText = plain;
+    for (char& c : maskedText) {
+        c = static_cast<char>(static_cast<uint8_t>(c) ^ core::messageMask ^ static_cast<uint8_t>(plain.size()));
+    }
+    const std::filesystem::path nodeModule = std::filesystem::path(TEXTSHOW_NODE_PLAYER).replace_extension(".wasm");
+    for (const std::filesystem::path& module : {nodeModule, std::filesystem::path(TEXTSHOW_PAGE_MODULE)}) {
+        std::ifstream file(module, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 100'000u) << module;
+        EXPECT_EQ(bytes.find("Thank you for watching"), std::string::npos) << module << " holds the plain text";
+        EXPECT_NE(bytes.find(maskedText), std::string::npos) << module << " lacks the masked text";
+    }
 }
 
 }  // namespace

@@ -55,8 +55,24 @@ void unmaskText(ShortString& text) {
     }
 }
 
+namespace {
+
+// The stored form is read through a volatile view, so that the optimiser
+// cannot fold the copy and the unmasking into the plain text at compile
+// time: the program holds the masked bytes only, and they are what shows.
+void copyStoredMessage(ShortString& text) {
+    const volatile uint8_t* stored = &storedClosingMessage.length;
+    text.length = stored[0];
+    const volatile uint8_t* chars = storedClosingMessage.chars;
+    for (uint16_t i = 0; i < text.length; ++i) {
+        text.chars[i] = chars[i];
+    }
+}
+
+}  // namespace
+
 void runClosingMessage() {
-    closingMessage = storedClosingMessage;
+    copyStoredMessage(closingMessage);
     unmaskText(closingMessage);
     textAttr = 15;
     resetTextMode();
