@@ -26,7 +26,8 @@ using testing_support::runCommand;
 // A chord of three notes struck at once and held for about two days, on an
 // instrument that sustains while keyed on (EG type set, sustain level 0).
 std::vector<uint8_t> heldChordSong() {
-    std::vector<uint8_t> song(40, 0);
+    // The header, one instrument record at 40, the music at 56.
+    std::vector<uint8_t> song(56, 0);
     std::memcpy(song.data(), "CTMF", 4);
     song[4] = 0x01;
     song[5] = 0x01;
@@ -34,11 +35,13 @@ std::vector<uint8_t> heldChordSong() {
     song[8] = 56;
     song[12] = 96;
     song[36] = 1;
-    const uint8_t instrument[16] = {0x21, 0x21, 0x1F, 0x00, 0xF1, 0xF1, 0x05, 0x05, 0x00, 0x00, 0x08};
-    song.insert(song.end(), instrument, instrument + 16);
-    const std::vector<uint8_t> music = {0x00, 0x90, 60, 100, 0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
-                                        0x8F, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00};
-    song.insert(song.end(), music.begin(), music.end());
+    const uint8_t instrument[11] = {0x21, 0x21, 0x1F, 0x00, 0xF1, 0xF1, 0x05, 0x05, 0x00, 0x00, 0x08};
+    std::memcpy(song.data() + 40, instrument, sizeof instrument);
+    const uint8_t music[] = {0x00, 0x90, 60, 100, 0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
+                             0x8F, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00};
+    for (const uint8_t byte : music) {
+        song.push_back(byte);
+    }
     return song;
 }
 
