@@ -322,6 +322,59 @@ TEST(RendererPresetRowScan, RaisesThePictureByWholeLinesAndBytePansByCharacters)
     }
 }
 
+// Double scanning (CRTC 0x09 bit 7) shows each line of the row scan counter
+// twice; the line compare (0x18, bit 8 in 0x07 bit 4, bit 9 in 0x09 bit 6)
+// starts the display again from address 0 and row scan 0 after the line it
+// names (IBM VGA technical reference, CRT controller registers; FreeVGA,
+// "Line Compare Register"). Mode 3 has 0x09 = 0x4F, 0x07 = 0x1F and 0x18 =
+// 0xFF: no double scan, line compare 1023, beyond the frame.
+TEST(RendererScanLines, DoubleScanAndTheLineCompareAsRegistersSetThem) {
+    struct Case {
+        const char* name;
+        uint8_t maximumScanLine;  // 0x09
+        uint8_t overflow;         // 0x07
+        uint8_t lineCompare;      // 0x18
+        uint16_t startAddress;
+        int splitAfter;  // the last line before the split; -1: none
+        bool doubled;
+    };
+    const Case cases[] = {
+        {"mode 3 as set", 0x4F, 0x1F, 0xFF, 0, -1, false},
+        {"double scan", 0xCF, 0x1F, 0xFF, 0, -1, true},
+        {"line compare 99 with the start address on row 3", 0x0F, 0x0F, 99, 240, 99, false},
+        {"line compare 300 through its bit 8", 0x0F, 0x1F, 44, 160, 300, false},
+        {"bit 9 set puts line compare past the frame", 0x4F, 0x0F, 99, 160, -1, false},
+    };
+    for (const Case& testCase : cases) {
+        pc::Machine machine;
+        hideCursor(machine);
+        loadPatternFont(machine);
+        fillPatternText(machine, 0x4000);
+        writeCrtc(machine, 0x11, 0x0E);  // write protection off, so 0x07 takes the value
+        writeCrtc(machine, 0x07, testCase.overflow);
+        writeCrtc(machine, 0x09, testCase.maximumScanLine);
+        writeCrtc(machine, 0x18, testCase.lineCompare);
+        writeCrtc(machine, 0x0C, static_cast<uint8_t>(testCase.startAddress >> 8));
+        writeCrtc(machine, 0x0D, static_cast<uint8_t>(testCase.startAddress & 0xFF));
+        machine.advanceTo(machine.nowNs() + 2 * pc::vga::kFrameNsApprox);  // latched at a retrace
+        ASSERT_EQ(machine.vga().latchedStartAddress(), testCase.startAddress) << testCase.name;
+        const uint32_t* pixels = machine.vga().renderStill(0);
+
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const bool split = testCase.splitAfter >= 0 && y > testCase.splitAfter;
+            const int scanned = split ? y - testCase.splitAfter - 1 : (testCase.doubled ? y / 2 : y);
+            const uint32_t rowAddress = (split ? 0u : testCase.startAddress) + static_cast<uint32_t>(scanned / 16) * 80;
+            for (int x = 0; x < kWidth; ++x) {
+                if (pixelAt(pixels, x, y) != expectedPatternPixel(rowAddress, scanned % 16, x) && wrong++ == 0) {
+                    ADD_FAILURE() << testCase.name << ": first wrong pixel at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << testCase.name;
+    }
+}
+
 TEST(RendererColours, TextColoursGoThroughPaletteRegistersAndTheDac) {
     pc::Machine machine;
     hideCursor(machine);

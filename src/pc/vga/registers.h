@@ -23,7 +23,23 @@ constexpr uint8_t kCursorLocationLow = 0x0F;
 constexpr uint8_t kVerticalRetraceEnd = 0x11;  // bit 7 write-protects 0x00-0x07
 constexpr uint8_t kVerticalDisplayEnd = 0x12;
 constexpr uint8_t kOffset = 0x13;
+constexpr uint8_t kLineCompare = 0x18;
 constexpr uint8_t kRegisterCount = 0x19;
+
+// Maximum scan line (0x09) bits besides the cell height in bits 0-4, and the
+// overflow bit of the line compare (IBM VGA technical reference, CRT
+// controller registers; FreeVGA "Maximum Scan Line Register", "Overflow
+// Register").
+constexpr uint8_t kDoubleScan = 0x80;          // 0x09 bit 7: each scan line shown twice
+constexpr uint8_t kLineCompareBit9 = 0x40;     // 0x09 bit 6
+constexpr uint8_t kLineCompareBit8 = 0x10;     // 0x07 bit 4
+
+// The line compare (the split screen): after the scan line it names, the
+// display starts again from character address 0 and row scan 0.
+constexpr unsigned lineCompare(const std::array<uint8_t, kRegisterCount>& registers) {
+    return registers[kLineCompare] | ((registers[kOverflow] & kLineCompareBit8) != 0 ? 0x100u : 0u) |
+           ((registers[kMaximumScanLine] & kLineCompareBit9) != 0 ? 0x200u : 0u);
+}
 }  // namespace crtc
 
 namespace attribute {

@@ -38,6 +38,7 @@ void Renderer::beginFrame(const DisplayState& state, uint64_t frameNumber) {
     frameNumber_ = frameNumber;
     rowScan_ = static_cast<uint8_t>(preset & 0x1F);
     rowAddress_ = static_cast<uint32_t>(state.latchedStartAddress + ((preset >> 5) & 3));
+    repeatLine_ = false;
     usedBlink_ = false;
     usedCursor_ = false;
 }
@@ -69,10 +70,25 @@ void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
             renderTextLine(state, out);
         }
     }
-    const uint8_t maximumScanLine = static_cast<uint8_t>((*state.crtc)[crtc::kMaximumScanLine] & 0x1F);
+    // The split screen: past the line compare, the display starts again
+    // from address 0 (the preset row scan and panning do not apply).
+    if (static_cast<unsigned>(y) == crtc::lineCompare(registers)) {
+        rowAddress_ = 0;
+        rowScan_ = 0;
+        repeatLine_ = false;
+        return;
+    }
+    // Double scanning shows each of the row scan counter's lines twice.
+    if ((registers[crtc::kMaximumScanLine] & crtc::kDoubleScan) != 0) {
+        repeatLine_ = !repeatLine_;
+        if (repeatLine_) {
+            return;
+        }
+    }
+    const uint8_t maximumScanLine = static_cast<uint8_t>(registers[crtc::kMaximumScanLine] & 0x1F);
     if (rowScan_ == maximumScanLine) {
         rowScan_ = 0;
-        rowAddress_ += static_cast<uint32_t>((*state.crtc)[crtc::kOffset]) * 2;
+        rowAddress_ += static_cast<uint32_t>(registers[crtc::kOffset]) * 2;
     } else {
         rowScan_ = static_cast<uint8_t>((rowScan_ + 1) & 0x1F);
     }

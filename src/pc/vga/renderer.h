@@ -77,6 +77,7 @@ private:
     uint64_t frameNumber_ = 0;
     uint32_t rowAddress_ = 0;  // character address of the current row
     uint8_t rowScan_ = 0;
+    bool repeatLine_ = false;  // double scanning: the next line repeats this one
     bool usedBlink_ = false;
     bool usedCursor_ = false;
 
