@@ -212,6 +212,15 @@ TEST_F(SongControlTest, ARunWithDriverAndSongSendsExactlySixCommandsInOrder) {
     EXPECT_EQ(commands[3].registers.ax, 12428);
     EXPECT_EQ(commands[4].registers.ax, area + 64);
     EXPECT_EQ(commands[4].registers.dx, pc::Machine::kProgramDataSegment);
+    // The song starts at start-up, before the palette is saved (its read
+    // index written to 0x3C7) and so before any effect or the prompt.
+    const std::vector<RecordedEvent> ports = recorder.portEvents();
+    const auto paletteSaved = std::find_if(ports.begin(), ports.end(), [](const RecordedEvent& e) {
+        return e.kind == RecordedEvent::Kind::PortWrite && e.port == 0x3C7;
+    });
+    ASSERT_NE(paletteSaved, ports.end());
+    EXPECT_LT(commands[4].timeNs, paletteSaved->timeNs);
+    EXPECT_LT(commands[4].timeNs, 10'000'000u) << "10 ms into the run at most";
     // The song stop comes after the closing message (its mode reset).
     const auto modes = recorder.interrupts(0x10);
     const auto reset = std::find_if(modes.begin(), modes.end(), [](const RecordedEvent& e) { return e.registers.ax == 0x0013; });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "support/player_fixture.h"
@@ -140,6 +141,42 @@ TEST_F(PresentationTest, CustomFontFlagOneLoadsTheBlocksFontWith14LineCells) {
                       block[core::kFontImageOffset + static_cast<std::size_t>(code * 16 + line)]);
         }
     }
+}
+
+// The opening white flash with the block's font: the font load's mode set
+// brings the default palette back, so the flash writes white again before
+// the image goes in. The frame after the one the load lands in (whose lines
+// between the mode set and the rewrite show the default colours, as a real
+// VGA's would) is all white: the image then comes out of white, never
+// snapping in in its own colours.
+TEST_F(PresentationTest, OpeningWhiteFlashStaysWhiteThroughTheFontLoad) {
+    Block block = blockWithFontFlag(1);
+    block[core::kOptionsOffset + core::kOpenEffectIndex] = 6;
+    useBlock(block);
+    class FirstFrameAfterTheFontLoad : public pc::MachineObserver {
+    public:
+        void onInterrupt(uint64_t, uint8_t number, const hw::RegisterSet& before) override {
+            loaded = loaded || (number == 0x10 && before.ax == 0x1110);
+        }
+        void onFrame(const pc::vga::Frame& frame) override {
+            if (loaded && ++framesSince == 2) {
+                pixels.assign(frame.pixels, frame.pixels + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+            }
+        }
+        bool loaded = false;
+        int framesSince = 0;
+        std::vector<uint32_t> pixels;
+    } frameAfterLoad;
+    machine.addObserver(&frameAfterLoad);
+    EXPECT_EQ(runPresentation().exitCode, 0);
+    ASSERT_FALSE(frameAfterLoad.pixels.empty()) << "no font load, or no frame after it";
+    std::size_t notWhite = 0;
+    for (const uint32_t pixel : frameAfterLoad.pixels) {
+        uint8_t bytes[4] = {};
+        std::memcpy(bytes, &pixel, sizeof bytes);
+        notWhite += bytes[0] < 0xF0 || bytes[1] < 0xF0 || bytes[2] < 0xF0 ? 1u : 0u;
+    }
+    EXPECT_EQ(notWhite, 0u) << "pixels of the second frame after the font load that are not white";
 }
 
 TEST_F(PresentationTest, OtherFontFlagsKeepTheAdaptersFont) {
