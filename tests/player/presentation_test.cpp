@@ -1,5 +1,7 @@
 #include "core/player/presentation.h"
 
+#include "core/console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,6 +179,19 @@ TEST_F(PresentationTest, OpeningWhiteFlashStaysWhiteThroughTheFontLoad) {
         notWhite += bytes[0] < 0xF0 || bytes[1] < 0xF0 || bytes[2] < 0xF0 ? 1u : 0u;
     }
     EXPECT_EQ(notWhite, 0u) << "pixels of the second frame after the font load that are not white";
+}
+
+// A run-time error inside the presentation (here a console error left for
+// the closing message's first write) ends the program with that error's
+// code, and the keyboard line, masked since start-up, is unmasked on the way
+// out: the person can type at the prompt afterwards.
+TEST_F(PresentationTest, ARuntimeErrorInsideThePresentationUnmasksTheKeyboardLine) {
+    testing_support::FirstReadHook atPrompt(0x60, [] { core::ioResult = 105; });
+    machine.addObserver(&atPrompt);
+    const pc::RunResult result = runPresentation();
+    EXPECT_EQ(result.outcome, pc::RunOutcome::Exited);
+    EXPECT_EQ(result.exitCode, 105);
+    EXPECT_TRUE(machine.pic().lineEnabled(pc::Pic::kKeyboardLine));
 }
 
 TEST_F(PresentationTest, OtherFontFlagsKeepTheAdaptersFont) {
