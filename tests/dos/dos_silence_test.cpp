@@ -51,8 +51,10 @@ double rmsOfWave(const std::filesystem::path& path, std::size_t& samples) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     samples = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
-                              (static_cast<uint32_t>(bytes[at + 7]) << 24);
+        uint32_t size = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            size |= static_cast<uint32_t>(bytes[at + 4 + i]) << (8 * i);
+        }
         if (std::memcmp(&bytes[at], "data", 4) == 0) {
             double sum = 0;
             const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
