@@ -58,6 +58,28 @@ TEST_F(ConsoleTest, WritePastColumn80GoesOnAtTheNextRowWithoutScrolling) {
     EXPECT_EQ(cursor(), std::make_pair(4, 24));
 }
 
+// A write that ends exactly at column 80 of row 25 scrolls at once: the
+// cursor is left after the last character, which after column 80 is column
+// 1 of the next row, and on row 25 that row is there only once the screen
+// has moved up (the console's cursor has no column 81 to wait on, as a
+// BIOS teletype write has none).
+TEST_F(ConsoleTest, AWriteEndingAtTheBottomRightCornerScrollsAtOnce) {
+    const std::string thirdRow = textAt(1, 3, 17);  // the power-on screen's command line
+    ASSERT_NE(thirdRow, std::string(17, ' '));
+    runRoutine([] {
+        core::textAttr = 0x1E;
+        core::gotoXY(71, 25);
+        core::write(shortString("0123456789"));
+    });
+    EXPECT_EQ(textAt(71, 24, 10), "0123456789");
+    EXPECT_EQ(textAt(1, 2, 17), thirdRow) << "the screen moved up one row";
+    for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(characterAt(column, 25), ' ');
+        ASSERT_EQ(attributeAt(column, 25), 0x1E);
+    }
+    EXPECT_EQ(cursor(), std::make_pair(1, 25));
+}
+
 TEST_F(ConsoleTest, LineEndOnTheBottomRowScrollsWithTheTextAttribute) {
     const std::string secondRow = textAt(1, 3, 17);  // the power-on screen's command line
     runRoutine([] {
