@@ -375,6 +375,38 @@ TEST(RendererScanLines, DoubleScanAndTheLineCompareAsRegistersSetThem) {
     }
 }
 
+// The row scan counter is five bits and restarts only when it equals the
+// maximum scan line (IBM VGA technical reference, CRT controller: "Preset
+// Row Scan", "Maximum Scan Line"): a preset above the cell height (RollIn's
+// presets 14 and 15 on 14-line cells) runs the first row on through scan
+// lines 16-31 (blank in an 8x16 font's 32-byte glyph slots) and round to
+// 0-13, 32 lines in all, before the 14-line rows follow.
+TEST(RendererPresetRowScan, APresetAboveTheCellHeightRunsTheFirstRowRoundThe32Lines) {
+    for (const uint8_t preset : {uint8_t{14}, uint8_t{15}}) {
+        pc::Machine machine;
+        hideCursor(machine);
+        loadPatternFont(machine);
+        fillPatternText(machine, 40 * 80);
+        writeCrtc(machine, 0x09, 0x4D);  // 14-line cells
+        writeCrtc(machine, 0x08, preset);
+        const uint32_t* pixels = machine.vga().renderStill(0);
+
+        const int firstRowLines = 32 - preset + 14;
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const bool firstRow = y < firstRowLines;
+            const int glyphLine = firstRow ? (preset + y) % 32 : (y - firstRowLines) % 14;
+            const uint32_t rowAddress = firstRow ? 0u : static_cast<uint32_t>(1 + (y - firstRowLines) / 14) * 80;
+            for (int x = 0; x < kWidth; ++x) {
+                if (pixelAt(pixels, x, y) != expectedPatternPixel(rowAddress, glyphLine, x) && wrong++ == 0) {
+                    ADD_FAILURE() << "preset " << int{preset} << ": first wrong pixel at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "preset " << int{preset};
+    }
+}
+
 TEST(RendererColours, TextColoursGoThroughPaletteRegistersAndTheDac) {
     pc::Machine machine;
     hideCursor(machine);
@@ -482,6 +514,37 @@ TEST(RendererStartAddress, IsLatchedAtVerticalRetrace) {
 // The CRT controller stops the display after the vertical display end
 // (CRTC 0x12 with overflow bits 8 and 9): the lines below it show the
 // overscan colour (attribute 0x11, black here), not more text.
+// A register written in mid-frame shows from the line where the beam is:
+// the offset (0x13, the row pitch in words) changed while row 12 is drawn
+// moves the rows from 13 on, and none of those above.
+TEST(RendererMidFrame, ACrtcWriteShowsFromTheLineWhereItHappens) {
+    pc::Machine machine;
+    hideCursor(machine);
+    loadPatternFont(machine);
+    fillPatternText(machine, 0x4000);
+    FrameCapture capture;
+    machine.addObserver(&capture);
+    const uint64_t frame = pc::vga::beamAt(machine.nowNs()).frame + 2;
+    machine.advanceTo(pc::vga::timeOfLine(frame, 200));  // row 12's ninth line
+    writeCrtc(machine, 0x13, 0x50);                       // 160 characters a row
+    machine.advanceTo(pc::vga::timeOfLine(frame + 1, 0));
+    ASSERT_EQ(capture.frames.count(frame), 1u);
+    const uint32_t* pixels = capture.frames[frame].pixels.data();
+
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const int row = y / 16;
+        const uint32_t rowAddress = row <= 12 ? static_cast<uint32_t>(row) * 80
+                                              : 12 * 80 + static_cast<uint32_t>(row - 12) * 160;
+        for (int x = 0; x < kWidth; ++x) {
+            if (pixelAt(pixels, x, y) != expectedPatternPixel(rowAddress, y % 16, x) && wrong++ == 0) {
+                ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(RendererDisplayEnd, LinesPastTheVerticalDisplayEndShowTheOverscanColour) {
     pc::Machine machine;
     hideCursor(machine);
