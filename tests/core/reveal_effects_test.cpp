@@ -103,6 +103,69 @@ TEST_F(RevealEffectsTest, RollInRaisesEachRowSixteenLinesThenScrollsTheNextIn) {
     EXPECT_EQ(cursor(), std::make_pair(1, 25));
 }
 
+// Each frame's lines, as hashes, with the time the frame was complete.
+class FrameLines : public pc::MachineObserver {
+public:
+    void onFrame(const pc::vga::Frame& frame) override {
+        std::vector<uint64_t> lines(pc::vga::kFrameHeight);
+        for (int y = 0; y < pc::vga::kFrameHeight; ++y) {
+            uint64_t hash = 1469598103934665603ull;
+            for (int x = 0; x < pc::vga::kFrameWidth; ++x) {
+                hash = (hash ^ frame.pixels[y * pc::vga::kFrameWidth + x]) * 1099511628211ull;
+            }
+            lines[static_cast<std::size_t>(y)] = hash;
+        }
+        frames.push_back({frame.readyNs, std::move(lines)});
+    }
+    struct Lines {
+        uint64_t readyNs;
+        std::vector<uint64_t> hashes;
+    };
+    std::vector<Lines> frames;
+};
+
+// RollIn rises one scan line a frame, whole: each frame shows the frame
+// before it moved up by exactly one line (the bottom two rows apart: the
+// next row is put into the bottom row just before the scroll takes it up). Two lines a frame, or a preset that took effect in
+// mid-frame (a picture torn between two positions), shows as a frame that
+// is not its predecessor one line up.
+TEST_F(RevealEffectsTest, RollInRisesOneWholeScanLineAFrame) {
+    // Character blink off (attribute mode control 0x0C to 0x04), so that no
+    // frame differs from the one before by its blink phase.
+    machine.readPort(0x3DA);
+    machine.writePort(0x3C0, 0x30);
+    machine.writePort(0x3C0, 0x04);
+    FrameLines frames;
+    machine.addObserver(&frames);
+    runRoutine([] { core::runRevealEffect(1, testImage()); });
+    const auto& events = recorder.events;
+    const std::size_t first = findEvent(events, [](const RecordedEvent& e) {
+        return e.kind == RecordedEvent::Kind::PortWrite && e.port == 0x3D4 && e.value == 0x08;
+    });
+    ASSERT_LT(first, events.size());
+    uint64_t lastPresetNs = 0;
+    for (const RecordedEvent& e : events) {
+        if (e.kind == RecordedEvent::Kind::PortWrite && e.port == 0x3D4 && e.value == 0x08) lastPresetNs = e.timeNs;
+    }
+    std::size_t compared = 0;
+    std::size_t moved = 0;
+    for (std::size_t n = 1; n < frames.frames.size(); ++n) {
+        const FrameLines::Lines& before = frames.frames[n - 1];
+        const FrameLines::Lines& now = frames.frames[n];
+        if (before.readyNs < events[first].timeNs || now.readyNs > lastPresetNs) {
+            continue;
+        }
+        ++compared;
+        moved += before.hashes != now.hashes ? 1u : 0u;
+        for (int y = 0; y + 1 < pc::vga::kFrameHeight - 32; ++y) {
+            ASSERT_EQ(now.hashes[static_cast<std::size_t>(y)], before.hashes[static_cast<std::size_t>(y + 1)])
+                << "frame " << n << " is not the one before it one line up, at line " << y;
+        }
+    }
+    EXPECT_GE(compared, 380u);
+    EXPECT_GE(moved, 300u) << "the picture did not move";
+}
+
 TEST_F(RevealEffectsTest, UnfoldPutsTheImageInTwoLineCellsAndGrowsThemToSixteen) {
     machine.vga().setCrtcRegister(0x09, 0x4D);  // 14-line cells
     recorder.recordTextWrites = true;
