@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "dos/dosbox_session.h"
+#include "support/cmf_song.h"
 #include "support/run_command.h"
 
 namespace {
@@ -22,20 +23,11 @@ using testing_support::DosboxSession;
 using testing_support::runCommand;
 
 std::vector<uint8_t> rhythmSwitchesSong() {
-    std::vector<uint8_t> song(40, 0);
-    std::memcpy(song.data(), "CTMF", 4);
-    song[4] = 0x01;
-    song[5] = 0x01;
-    song[6] = 40;
-    song[8] = 56;
-    song[12] = 96;
-    song[36] = 1;
-    song.resize(56, 0x11);
-    while (song.size() + 4 <= 56 + 29'656) {
-        song.insert(song.end(), {0x00, 0xB0, 0x67, 0x01});
+    std::vector<uint8_t> music = testing_support::rhythmSwitchesMusic();
+    for (const uint8_t byte : std::array<uint8_t, 4>{0x00, 0xFF, 0x2F, 0x00}) {
+        music.push_back(byte);
     }
-    song.insert(song.end(), {0x00, 0xFF, 0x2F, 0x00});
-    return song;
+    return testing_support::oneInstrumentSong(music);
 }
 
 TEST(DosDriverBudget, AHostileSongDoesNotHoldTheMachine) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos/dosbox_session.h"
+#include "support/cmf_song.h"
 #include "support/run_command.h"
 
 namespace {
@@ -24,25 +25,11 @@ using testing_support::DosboxSession;
 using testing_support::runCommand;
 
 // A chord of three notes struck at once and held for about two days, on an
-// instrument that sustains while keyed on (EG type set, sustain level 0).
+// instrument that sustains while keyed on.
 std::vector<uint8_t> heldChordSong() {
-    // The header, one instrument record at 40, the music at 56.
-    std::vector<uint8_t> song(56, 0);
-    std::memcpy(song.data(), "CTMF", 4);
-    song[4] = 0x01;
-    song[5] = 0x01;
-    song[6] = 40;
-    song[8] = 56;
-    song[12] = 96;
-    song[36] = 1;
-    const uint8_t instrument[11] = {0x21, 0x21, 0x1F, 0x00, 0xF1, 0xF1, 0x05, 0x05, 0x00, 0x00, 0x08};
-    std::memcpy(song.data() + 40, instrument, sizeof instrument);
-    const uint8_t music[] = {0x00, 0x90, 60, 100, 0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
-                             0x8F, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00};
-    for (const uint8_t byte : music) {
-        song.push_back(byte);
-    }
-    return song;
+    return testing_support::oneInstrumentSong({0x00, 0x90, 60, 100, 0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100, 0x8F,
+                                               0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00},
+                                              96, testing_support::kSustainingInstrument);
 }
 
 // The root mean square of a WAV file's 16-bit samples (0 for no samples).

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <vector>
 
 #include "pc/fmdriver/cmf_sequencer.h"
+#include "support/cmf_song.h"
 #include "support/driver_harness.h"
 
 namespace {
@@ -19,30 +19,11 @@ using testing_support::DriverHarness;
 // The dearest event: controller 0x67 keys off and resets all nine voices.
 constexpr uint32_t kDearestEventWrites = 137;
 
-// "00 B0 67 01" over and over, filling 29,656 bytes after a one-record
-// header: every event at delta 0, at `ticksPerSecond`.
-std::vector<uint8_t> rhythmSwitchesSong(uint16_t ticksPerSecond) {
-    std::vector<uint8_t> song(40, 0);
-    std::memcpy(song.data(), "CTMF", 4);
-    song[4] = 0x01;
-    song[5] = 0x01;
-    song[6] = 40;
-    song[8] = 56;
-    song[12] = static_cast<uint8_t>(ticksPerSecond & 0xFF);
-    song[13] = static_cast<uint8_t>(ticksPerSecond >> 8);
-    song[36] = 1;
-    song.resize(56, 0x11);
-    while (song.size() + 4 <= 56 + 29'656) {
-        song.insert(song.end(), {0x00, 0xB0, 0x67, 0x01});
-    }
-    return song;
-}
-
 class DriverBudget : public ::testing::TestWithParam<uint16_t> {};
 
 TEST_P(DriverBudget, NoTickAndNoSecondOverTheBudget) {
     DriverHarness driver;
-    driver.loadSong(rhythmSwitchesSong(GetParam()));
+    driver.loadSong(testing_support::oneInstrumentSong(testing_support::rhythmSwitchesMusic(), GetParam()));
     driver.startSong();
     driver.writes.clear();
     constexpr uint64_t kSeconds = 3;

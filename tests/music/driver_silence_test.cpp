@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <array>
 #include <functional>
 #include <ostream>
 #include <vector>
 
+#include "support/cmf_song.h"
 #include "support/driver_harness.h"
 
 namespace {
@@ -19,25 +20,15 @@ using testing_support::DriverHarness;
 // on, a three-note chord and two drums struck at once, held for four
 // seconds; then `then`, then another four seconds and the end of track.
 std::vector<uint8_t> heldChordSong(const std::vector<uint8_t>& then) {
-    std::vector<uint8_t> song(40, 0);
-    std::memcpy(song.data(), "CTMF", 4);
-    song[4] = 0x01;
-    song[5] = 0x01;
-    song[6] = 40;  // instruments right after the header
-    song[8] = 56;  // music after the one record
-    song[12] = 96;
-    song[36] = 1;
-    const uint8_t instrument[16] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2, 0x53, 0x74, 0x00, 0x00, 0x08};
-    song.insert(song.end(), instrument, instrument + 16);
-    const std::vector<uint8_t> chord = {0x00, 0xB0, 0x67, 0x01,  // rhythm mode on
-                                        0x00, 0x90, 60, 100,    0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
-                                        0x00, 0x9B, 36, 100,    0x00, 0x9F, 42, 100,  // bass drum, hi-hat
-                                        0x83, 0x00};                                  // 384 ticks
-    song.insert(song.end(), chord.begin(), chord.end());
-    song.insert(song.end(), then.begin(), then.end());
-    const std::vector<uint8_t> end = {0x83, 0x00, 0xFF, 0x2F, 0x00};
-    song.insert(song.end(), end.begin(), end.end());
-    return song;
+    std::vector<uint8_t> music = {0x00, 0xB0, 0x67, 0x01,  // rhythm mode on
+                                  0x00, 0x90, 60, 100,    0x00, 0x91, 64, 100, 0x00, 0x92, 67, 100,
+                                  0x00, 0x9B, 36, 100,    0x00, 0x9F, 42, 100,  // bass drum, hi-hat
+                                  0x83, 0x00};                                  // 384 ticks
+    music.insert(music.end(), then.begin(), then.end());
+    for (const uint8_t byte : std::array<uint8_t, 5>{0x83, 0x00, 0xFF, 0x2F, 0x00}) {
+        music.push_back(byte);
+    }
+    return testing_support::oneInstrumentSong(music);
 }
 
 struct SilenceCase {
