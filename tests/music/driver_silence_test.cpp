@@ -68,4 +68,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SilenceCase{"RhythmModeOffInTheSong", {0xB0, 0x67, 0x00}, {}}),
     [](const ::testing::TestParamInfo<SilenceCase>& param) { return std::string(param.param.name); });
 
+// Rhythm mode switched on over nine melodic notes: voices 6-8 become the
+// drums' and hold no note any more, and theirs are keyed off with the rest.
+TEST(DriverSilenceTest, RhythmModeOnKeysOffAllNineMelodicVoices) {
+    std::vector<uint8_t> music;
+    for (uint8_t note = 0; note < 9; ++note) {
+        for (const uint8_t byte : std::array<uint8_t, 4>{0x00, static_cast<uint8_t>(0x90 + note), 60, 100}) {
+            music.push_back(byte);
+        }
+    }
+    for (const uint8_t byte : std::array<uint8_t, 9>{0x60, 0xB0, 0x67, 0x01, 0x83, 0x00, 0xFF, 0x2F, 0x00}) {
+        music.push_back(byte);
+    }
+    DriverHarness driver;
+    driver.loadSong(testing_support::oneInstrumentSong(music));
+    driver.startSong();
+    driver.run(500'000'000);
+    ASSERT_EQ(driver.notesSounding(), 9);
+    driver.run(1'000'000'000);  // past the switch
+    EXPECT_EQ(driver.notesSounding(), 0);
+}
+
 }  // namespace

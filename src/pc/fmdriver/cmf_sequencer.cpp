@@ -211,13 +211,14 @@ void CmfSequencer::tick() {
     if (!playing_ || paused_) {
         return;
     }
+    // Every tick tops the budget up, one with no event due too.
+    writeBudget_ += budgetPerTick_;
+    writeBudget_ = writeBudget_ > kWriteBurst ? kWriteBurst : writeBudget_;
     if (waitTicks_ > 1) {
         --waitTicks_;
         return;
     }
     writesThisTick_ = 0;
-    writeBudget_ += budgetPerTick_;
-    writeBudget_ = writeBudget_ > kWriteBurst ? kWriteBurst : writeBudget_;
     const auto noteBusiest = [this] {
         busiestTickWrites_ = writesThisTick_ > busiestTickWrites_ ? writesThisTick_ : busiestTickWrites_;
     };
@@ -259,7 +260,9 @@ void CmfSequencer::passIdleTicks() {
 // driver writes it. A note still sounding is keyed off first (the genuine
 // driver leaves it on, with nothing tracking it any more).
 void CmfSequencer::resetVoices() {
-    for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
+    // All nine: rhythm mode may just have been switched on over notes that
+    // voices 6-8 still hold.
+    for (uint8_t voice = 0; voice < kVoiceCount; ++voice) {
         if (voices_[voice].sounding) {
             keyOff(voice);
         }
