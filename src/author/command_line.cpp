@@ -2,9 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "author/commands.h"
 #include "author/effect_names.h"
@@ -215,7 +216,10 @@ std::string commandSection(const CLI::App& command) {
     return text;
 }
 
-constexpr std::array<std::string_view, 7> kCommands = {"build", "extract", "info", "play", "render", "midi2cmf", "web"};
+// Every command, in the order they were described.
+std::vector<CLI::App*> commandsOf(CLI::App& cli) {
+    return cli.get_subcommands([](CLI::App*) { return true; });
+}
 
 }  // namespace
 
@@ -246,13 +250,11 @@ int runCommandLine(int argc, char** argv) {
     describeWeb(cli, web);
 
     if (argc >= 2 && argv[1][0] != '-') {
-        const std::string_view command = argv[1];
-        bool known = false;
-        for (const std::string_view name : kCommands) {
-            known = known || name == command;
-        }
-        if (!known) {
-            reportError("unknown command \"" + std::string(command) +
+        const std::string command = argv[1];
+        const std::vector<CLI::App*> commands = commandsOf(cli);
+        const auto named = [&command](const CLI::App* known) { return known->get_name() == command; };
+        if (std::none_of(commands.begin(), commands.end(), named)) {
+            reportError("unknown command \"" + command +
                         "\" (build, extract, info, play, render, midi2cmf or web; textshow-author --help tells more)");
             return kExitUsage;
         }
@@ -267,8 +269,8 @@ int runCommandLine(int argc, char** argv) {
         // The tool's help, then each command's whole help (the manual page
         // is made from this).
         std::string text = cli.help();
-        for (const std::string_view name : kCommands) {
-            text += "\n" + commandSection(*cli.get_subcommand(std::string(name)));
+        for (const CLI::App* command : commandsOf(cli)) {
+            text += "\n" + commandSection(*command);
         }
         std::fputs(text.c_str(), stdout);
         return 0;

@@ -11,6 +11,7 @@
 
 #include "cmf_bytes.h"
 #include "core/block/block.h"
+#include "pc/fmdriver/cmf_events.h"
 
 namespace author {
 
@@ -28,7 +29,7 @@ constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kController = 0xB0;
 constexpr uint8_t kProgramChange = 0xC0;
-constexpr uint8_t kRhythmModeController = 0x67;
+using cmf::kRhythmModeController;
 constexpr std::size_t kHeaderBytes = 40;
 // Longer songs could overflow the tick arithmetic; none fits a presentation.
 constexpr uint64_t kMaxSongUs = 24ull * 3600 * kUsPerSecond;

@@ -34,11 +34,9 @@ constexpr uint16_t kVersion10 = 0x0100;
 constexpr uint16_t kVersion11 = 0x0101;
 constexpr std::size_t kInstrumentRecordSize = 16;
 
-// Controller 0x67 switches the driver's rhythm mode on (nonzero) or off;
-// 0x68 and 0x69 transpose a channel up and down.
-constexpr uint8_t kRhythmModeController = 0x67;
-constexpr uint8_t kTransposeUpController = 0x68;
-constexpr uint8_t kTransposeDownController = 0x69;
+using cmf::kRhythmModeController;
+using cmf::kTransposeDownController;
+using cmf::kTransposeUpController;
 
 uint16_t readWord(std::span<const uint8_t> bytes, std::size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));

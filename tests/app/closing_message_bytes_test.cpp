@@ -10,26 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "core/player/closing_message.h"
+#include "support/closing_message_text.h"
 #include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPlain = "Thank you for watching - this text-mode presentation was played by textshow.";
+using testing_support::kClosingMessage;
+using testing_support::maskedText;
 
 std::string fileBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string masked(const std::string& text) {
-    std::string bytes = text;
-    for (char& c : bytes) {
-        c = static_cast<char>(static_cast<uint8_t>(c) ^ core::messageMask ^ static_cast<uint8_t>(text.size()));
-    }
-    return bytes;
 }
 
 // The players this build makes, and the closing message's code as the
@@ -47,7 +40,7 @@ TEST(ClosingMessageBytes, EveryBuiltPlayerHoldsTheMaskedFormOnly) {
         const std::string bytes = fileBytes(player);
         ASSERT_GT(bytes.size(), 1'000u) << player;
         EXPECT_EQ(bytes.find("Thank you for watching"), std::string::npos) << player << " holds the plain text";
-        EXPECT_NE(bytes.find(masked(kPlain)), std::string::npos) << player << " lacks the masked text";
+        EXPECT_NE(bytes.find(maskedText(kClosingMessage)), std::string::npos) << player << " lacks the masked text";
     }
 }
 
@@ -69,11 +62,11 @@ TEST(ClosingMessageBytes, APatchedPlayerShowsThePatchedMessage) {
     const fs::path folder = fs::temp_directory_path() / ("textshow-closing-bytes-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::string bytes = fileBytes(TEXTSHOW_EXECUTABLE);
-    const std::size_t at = bytes.find(masked(kPlain));
+    const std::size_t at = bytes.find(maskedText(kClosingMessage));
     ASSERT_NE(at, std::string::npos);
-    std::string patched = kPlain;
+    std::string patched = kClosingMessage;
     patched[0] = 'X';
-    bytes.replace(at, patched.size(), masked(patched));
+    bytes.replace(at, patched.size(), maskedText(patched));
     const fs::path copy = folder / "patched";
     std::ofstream(copy, std::ios::binary) << bytes;
     fs::permissions(copy, fs::status(TEXTSHOW_EXECUTABLE).permissions());

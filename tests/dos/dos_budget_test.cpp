@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "dos/dosbox_session.h"
@@ -45,20 +44,13 @@ TEST(DosDriverBudget, AHostileSongDoesNotHoldTheMachine) {
     DosboxSession dosbox("budget");
     dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
     dosbox.copyToDrive(folder / "SHOW.EXE", "SHOW.EXE");
-    std::vector<std::string> batch = {"TEXTFM.COM > NUL", "SHOW.EXE", "echo done > DONE.TXT"};
-    batch.insert(batch.end(), 40, "pause > NUL");
-    dosbox.writeBatch(batch);
+    dosbox.writeBatchThatHoldsAtTheEnd({"TEXTFM.COM > NUL", "SHOW.EXE"});
     std::string error;
     ASSERT_TRUE(dosbox.start(error)) << error;
     // Enter every half second from the start: a normal song's presentation
     // exits within a few presses of its wait.
     const auto start = std::chrono::steady_clock::now();
-    bool exited = false;
-    while (!exited && std::chrono::steady_clock::now() - start < 40s) {
-        dosbox.pressKeys({"Return"});
-        std::this_thread::sleep_for(400ms);
-        exited = !dosbox.readFromDrive("DONE.TXT").empty();
-    }
+    const bool exited = dosbox.pressReturnUntilDone(400ms, 40s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(exited) << "the player did not exit within 40 s\n" << dosbox.log();
     EXPECT_LT(seconds, 12.0);

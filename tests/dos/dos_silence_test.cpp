@@ -84,23 +84,11 @@ TEST_P(DosSilence, NoMusicAtThePromptAfterThePlayerExits) {
     DosboxSession dosbox(std::string("silence-") + GetParam().name);
     dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
     dosbox.copyToDrive(show, "SHOW.EXE");
-    // Enter is pressed until the player has gone; the presses it had no
-    // use for wait in the keyboard buffer and end pauses, not the batch.
-    std::vector<std::string> batch = {"TEXTFM.COM > NUL", "SHOW.EXE", "echo done > DONE.TXT"};
-    batch.insert(batch.end(), 40, "pause > NUL");
-    dosbox.writeBatch(batch);
+    dosbox.writeBatchThatHoldsAtTheEnd({"TEXTFM.COM > NUL", "SHOW.EXE"});
     std::string error;
     ASSERT_TRUE(dosbox.start(error)) << error;
     std::this_thread::sleep_for(3s);
-    bool exited = false;
-    for (int press = 0; press < 60 && !exited; ++press) {
-        dosbox.pressKeys({"Return"});
-        for (int poll = 0; poll < 10 && !exited; ++poll) {
-            std::this_thread::sleep_for(100ms);
-            exited = !dosbox.readFromDrive("DONE.TXT").empty();
-        }
-    }
-    ASSERT_TRUE(exited) << "the player did not exit\n" << dosbox.log();
+    ASSERT_TRUE(dosbox.pressReturnUntilDone(1s, 60s)) << "the player did not exit\n" << dosbox.log();
     // The player stops the music as it exits; the notes it keyed off die
     // away within a second or two (the release of their envelopes). Then
     // two seconds of the prompt.

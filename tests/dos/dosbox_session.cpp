@@ -69,6 +69,27 @@ void DosboxSession::writeBatch(const std::vector<std::string>& lines) {
     writeToDrive("RUN.BAT", std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+void DosboxSession::writeBatchThatHoldsAtTheEnd(const std::vector<std::string>& lines) {
+    std::vector<std::string> batch = lines;
+    batch.emplace_back("echo done > DONE.TXT");
+    batch.insert(batch.end(), 40, "pause > NUL");
+    writeBatch(batch);
+}
+
+bool DosboxSession::pressReturnUntilDone(std::chrono::milliseconds interval, std::chrono::seconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < limit) {
+        pressKeys({"Return"});
+        for (auto waited = std::chrono::milliseconds(0); waited < interval; waited += std::chrono::milliseconds(100)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!readFromDrive("DONE.TXT").empty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string DosboxSession::readFromDrive(const std::string& dosName) const {
     std::ifstream in(drive() / dosName, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -31,6 +31,13 @@ public:
     void writeToDrive(const std::string& dosName, const std::vector<uint8_t>& bytes);
     // RUN.BAT, lines joined with CR LF.
     void writeBatch(const std::vector<std::string>& lines);
+    // RUN.BAT: the lines, then DONE.TXT written, then DOSBox held at the
+    // prompt by pauses enough for the Enter presses the programs had no
+    // use for (they wait in the keyboard buffer).
+    void writeBatchThatHoldsAtTheEnd(const std::vector<std::string>& lines);
+    // Presses Enter every `interval` until the batch has written DONE.TXT;
+    // false when `limit` passes first.
+    bool pressReturnUntilDone(std::chrono::milliseconds interval, std::chrono::seconds limit);
     std::string readFromDrive(const std::string& dosName) const;
 
     // Starts DOSBox on RUN.BAT and waits for its window.

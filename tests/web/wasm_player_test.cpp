@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/player/closing_message.h"
+#include "support/closing_message_text.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -94,18 +94,14 @@ namespace {
 // The closing message is stored masked in the WebAssembly modules too (the
 // page's and node's): the plain text is in neither.
 TEST(WasmModules, HoldTheClosingMessageMaskedOnly) {
-    const std::string plain = "Thank you for watching - this text-mode presentation was played by textshow.";
-    std::string maskedText = plain;
-    for (char& c : maskedText) {
-        c = static_cast<char>(static_cast<uint8_t>(c) ^ core::messageMask ^ static_cast<uint8_t>(plain.size()));
-    }
+    const std::string masked = testing_support::maskedText(testing_support::kClosingMessage);
     const std::filesystem::path nodeModule = std::filesystem::path(TEXTSHOW_NODE_PLAYER).replace_extension(".wasm");
     for (const std::filesystem::path& module : {nodeModule, std::filesystem::path(TEXTSHOW_PAGE_MODULE)}) {
         std::ifstream file(module, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 100'000u) << module;
         EXPECT_EQ(bytes.find("Thank you for watching"), std::string::npos) << module << " holds the plain text";
-        EXPECT_NE(bytes.find(maskedText), std::string::npos) << module << " lacks the masked text";
+        EXPECT_NE(bytes.find(masked), std::string::npos) << module << " lacks the masked text";
     }
 }
 

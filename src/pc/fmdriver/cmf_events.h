@@ -33,6 +33,12 @@ enum class EventKind : uint8_t {
     SongEnds        // FF 2F or 0xFC
 };
 
+// The CMF controllers the driver acts on (control change numbers).
+constexpr uint8_t kMarkerController = 0x66;         // its value becomes the status byte
+constexpr uint8_t kRhythmModeController = 0x67;     // nonzero: rhythm mode on
+constexpr uint8_t kTransposeUpController = 0x68;    // the channel up, in 1/256 semitones
+constexpr uint8_t kTransposeDownController = 0x69;  // the channel down, in 1/256 semitones
+
 struct Event {
     EventKind kind = EventKind::Ignored;
     uint8_t channel = 0;

@@ -328,14 +328,16 @@ bool CmfSequencer::processEvent() {
 
 void CmfSequencer::controlChange(uint8_t channel, uint8_t controller, uint8_t value) {
     switch (controller) {
-    case 0x66: setStatus(value); break;
-    case 0x67:
+    case kMarkerController: setStatus(value); break;
+    case kRhythmModeController:
         rhythmMode_ = value != 0;
         resetVoices();
         writeOpl(0xBD, rhythmRegister_);
         break;
-    case 0x68: transposeChannel(channel, static_cast<int16_t>(value)); break;
-    case 0x69: transposeChannel(channel, static_cast<int16_t>(-static_cast<int16_t>(value))); break;
+    case kTransposeUpController: transposeChannel(channel, static_cast<int16_t>(value)); break;
+    case kTransposeDownController:
+        transposeChannel(channel, static_cast<int16_t>(-static_cast<int16_t>(value)));
+        break;
     default: break;
     }
 }
