@@ -240,15 +240,19 @@ uint8_t Machine::readPort(uint16_t port) {
     // A loop that keeps reading a port whose value cannot change before the
     // next event goes straight to that event. After a few identical reads in
     // a row the program is taken to be waiting for a change: a program that
-    // wanted this value would have stopped reading at the first one.
-    constexpr int kPollsBeforeJump = 8;
+    // wanted this value would have stopped reading at the first one. Three
+    // reads rather than two leave room for waits in a row that each return
+    // at their first read (a retrace wait called again inside the retrace);
+    // more would cost reads at every blanking edge a loop passes.
+    constexpr int kPollsBeforeJump = 3;
     if (pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
         // Only while nothing has changed since the last read: an edge or a
         // byte that came during that read's own time must be seen now.
         if (port == 0x3DA) {
-            const uint8_t retraceNow = vga::inputStatusAt(vga::beamAt(nowNs_)) & 0x08;
-            if (retraceNow == (lastPolledValue_ & 0x08)) {
-                advanceTo(vga::nextRetraceEdge(nowNs_));
+            // The loop may test any of the bits, so it is taken to the next
+            // change of any of them: bit 0 changes at every horizontal blank.
+            if (vga::inputStatusAt(vga::beamAt(nowNs_)) == lastPolledValue_) {
+                advanceTo(vga::nextInputStatusChange(nowNs_));
             }
         } else if ((port == 0x60 || port == 0x64) && keyboard_.lastArrivalNs() <= lastPollReadNs_) {
             // With no key known to come (a person types them), the next

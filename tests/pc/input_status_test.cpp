@@ -119,9 +119,9 @@ TEST(InputStatusRetrace, BitsAtBeamPositionsAcrossAFrame) {
     }
 }
 
-// Started well before the retrace, the loop is taken to the edge rather than
-// spinning through some 13,000 reads, and its last read is the first
-// nanosecond of the retrace.
+// Started well before the retrace, the loop is taken from edge to edge of
+// the blanking bit rather than spinning through some 13,000 reads (a few
+// reads a line), and its last read is the first nanosecond of the retrace.
 TEST(InputStatusPolling, AWaitForRetraceEndsExactlyAtTheRetraceStart) {
     struct Case {
         uint64_t startLine;
@@ -141,7 +141,8 @@ TEST(InputStatusPolling, AWaitForRetraceEndsExactlyAtTheRetraceStart) {
         const StatusRead last = log.reads.back();
         EXPECT_EQ(last.timeNs, retraceStartNs(testCase.retraceFrame)) << "from line " << testCase.startLine;
         EXPECT_NE(last.value & kRetraceBit, 0);
-        EXPECT_LT(log.reads.size(), 20u) << "from line " << testCase.startLine;
+        const uint64_t linesWaited = (testCase.retraceFrame - 1) * kLinesPerFrame + 412 - testCase.startLine;
+        EXPECT_LT(log.reads.size(), 6 * linesWaited + 20) << "from line " << testCase.startLine;
         EXPECT_EQ(machine.nowNs(), last.timeNs + machine.config().costs.portAccessNs);
     }
 }
@@ -191,6 +192,75 @@ TEST(InputStatusPolling, AWaitEndsInTheRetraceThatBeginsBetweenTwoOfItsReads) {
         EXPECT_GE(log.reads.back().timeNs, retraceStartNs(1)) << readsBefore << " reads before the edge";
         EXPECT_LT(log.reads.back().timeNs, retraceEndNs(1)) << readsBefore << " reads before the edge";
     }
+}
+
+void waitForDisplayEnabled(pc::Machine& machine) {
+    while ((machine.readPort(kInputStatusPort) & kDisplayDisabledBit) != 0) {
+    }
+}
+
+void waitForBlanking(pc::Machine& machine) {
+    while ((machine.readPort(kInputStatusPort) & kDisplayDisabledBit) == 0) {
+    }
+}
+
+uint64_t lineStartNs(uint64_t frame, uint64_t line) { return dotStartNs(dotIndex(frame, line, 0)); }
+uint64_t blankingStartNs(uint64_t frame, uint64_t line) { return dotStartNs(dotIndex(frame, line, 720)); }
+
+// Bit 0 is set whenever the display is not enabled: from dot 720 of each
+// displayed line to the end of it, and through the vertical blank (lines
+// 400-448). A loop on it ends at its next edge, within a line, as on a VGA.
+TEST(InputStatusPolling, AWaitOnTheBlankingBitEndsAtItsNextEdge) {
+    struct Case {
+        const char* wait;
+        uint64_t startLine;
+        uint64_t startDot;
+        uint64_t endFrame;
+        uint64_t endLine;
+        bool endsInBlanking;
+    };
+    const Case cases[] = {
+        {"blanking, from the start of a line", 100, 0, 1, 100, true},
+        {"blanking, from just before it", 250, 700, 1, 250, true},
+        {"blanking, from the last displayed line", 399, 10, 1, 399, true},
+        {"display, from a horizontal blank", 100, 750, 1, 101, false},
+        {"display, from the vertical blank", 405, 0, 2, 0, false},
+        {"display, from inside the retrace", 412, 400, 2, 0, false},
+        {"display, from the frame's last line", 448, 100, 2, 0, false},
+    };
+    for (const Case& testCase : cases) {
+        pc::Machine machine;
+        StatusReadLog log;
+        machine.addObserver(&log);
+        machine.advanceTo(dotStartNs(dotIndex(1, testCase.startLine, testCase.startDot)));
+
+        (testCase.endsInBlanking ? waitForBlanking : waitForDisplayEnabled)(machine);
+
+        ASSERT_FALSE(log.reads.empty());
+        const uint64_t edgeNs = testCase.endsInBlanking ? blankingStartNs(testCase.endFrame, testCase.endLine)
+                                                        : lineStartNs(testCase.endFrame, testCase.endLine);
+        // Met by the first read at or after the edge: at it once the loop
+        // has been taken there, within a read's 1 us when the edge is near.
+        EXPECT_GE(log.reads.back().timeNs, edgeNs) << testCase.wait;
+        EXPECT_LT(log.reads.back().timeNs, edgeNs + machine.config().costs.portAccessNs) << testCase.wait;
+        EXPECT_LT(log.reads.size(), 20u) << testCase.wait;
+    }
+}
+
+// Two loops back to back, with nothing in between: the second waits for a
+// value the first has already seen, so that value must not be skipped.
+TEST(InputStatusPolling, LoopsBackToBackEachMeetTheirOwnEdge) {
+    pc::Machine machine;
+    StatusReadLog log;
+    machine.addObserver(&log);
+    machine.advanceTo(lineStartNs(1, 200));
+
+    waitForBlanking(machine);
+    EXPECT_EQ(log.reads.back().timeNs, blankingStartNs(1, 200));
+    waitForDisplayEnabled(machine);
+    EXPECT_EQ(log.reads.back().timeNs, lineStartNs(1, 201));
+    waitForBlanking(machine);
+    EXPECT_EQ(log.reads.back().timeNs, blankingStartNs(1, 201));
 }
 
 // Reading 0x3DA returns the attribute controller to its index state, so the

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hw/register_set.h"
 #include "pc/machine.h"
 
 namespace {
@@ -511,9 +512,6 @@ TEST(RendererStartAddress, IsLatchedAtVerticalRetrace) {
     }
 }
 
-// The CRT controller stops the display after the vertical display end
-// (CRTC 0x12 with overflow bits 8 and 9): the lines below it show the
-// overscan colour (attribute 0x11, black here), not more text.
 // A register written in mid-frame shows from the line where the beam is:
 // the offset (0x13, the row pitch in words) changed while row 12 is drawn
 // moves the rows from 13 on, and none of those above.
@@ -545,6 +543,63 @@ TEST(RendererMidFrame, ACrtcWriteShowsFromTheLineWhereItHappens) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The BIOS scroll (INT 10h AH=06h) copies the screen a byte at a time, at
+// the text block rate (0.5 us a byte): 2 ms for the whole screen, while the
+// beam draws some 60 lines. Started at the top of a frame, the beam overtakes
+// it: a line shows the copy as far as it had got when the beam left the
+// line's last dot (about 23 cells on row 0's first line, 55 on its second),
+// and the rows below it the screen moved.
+TEST(RendererMidFrame, ABiosScrollRacingTheBeamShowsTheScreenPartMoved) {
+    pc::Machine machine;
+    hideCursor(machine);
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            putCell(machine, row, column, ' ', static_cast<uint8_t>((row % 8) << 4 | 0x0F));
+        }
+    }
+    FrameCapture capture;
+    machine.addObserver(&capture);
+    const uint64_t frame = pc::vga::beamAt(machine.nowNs()).frame + 2;
+    machine.advanceTo(pc::vga::timeOfLine(frame, 0));
+    hw::RegisterSet registers;
+    registers.ax = 0x0601;  // one line up, the whole screen
+    registers.bx = 0x0700;
+    registers.cx = 0x0000;
+    registers.dx = 0x184F;
+    machine.softwareInterrupt(0x10, registers);
+    machine.advanceTo(pc::vga::timeOfLine(frame + 2, 0));
+    ASSERT_EQ(capture.frames.count(frame), 1u);
+    ASSERT_EQ(capture.frames.count(frame + 1), 1u);
+    const uint32_t* racing = capture.frames[frame].pixels.data();
+    const uint32_t* after = capture.frames[frame + 1].pixels.data();
+
+    const Rgb before = kTextColours[0];
+    const Rgb moved = kTextColours[1];
+    struct Sample {
+        int column;
+        int line;
+        Rgb expected;
+    };
+    const Sample torn[] = {
+        {0, 0, moved},  {22, 0, moved}, {24, 0, before}, {79, 0, before},
+        {54, 1, moved}, {56, 1, before}, {79, 2, moved},
+    };
+    for (const Sample& sample : torn) {
+        EXPECT_EQ(pixelAt(racing, sample.column * 9 + 4, sample.line), sample.expected)
+            << "column " << sample.column << ", line " << sample.line;
+    }
+    for (int y = 16; y < 24 * 16; ++y) {
+        const Rgb expected = kTextColours[static_cast<std::size_t>((y / 16 + 1) % 8)];
+        ASSERT_EQ(pixelAt(racing, kWidth - 1, y), expected) << "line " << y;
+        ASSERT_EQ(pixelAt(after, kWidth - 1, y), expected) << "line " << y;
+    }
+    EXPECT_EQ(pixelAt(after, kWidth - 1, 1), moved);
+    EXPECT_EQ(pixelAt(after, 0, 24 * 16), kTextColours[0]) << "the row brought in is blank";
+}
+
+// The CRT controller stops the display after the vertical display end
+// (CRTC 0x12 with overflow bits 8 and 9): the lines below it show the
+// overscan colour (attribute 0x11, black here), not more text.
 TEST(RendererDisplayEnd, LinesPastTheVerticalDisplayEndShowTheOverscanColour) {
     pc::Machine machine;
     hideCursor(machine);

@@ -13,6 +13,7 @@ unsigned long long asJson(uint64_t value) { return static_cast<unsigned long lon
 
 TraceWriter::~TraceWriter() {
     if (file_ != nullptr) {
+        flushReadRun();
         std::fclose(file_);
     }
 }
@@ -33,6 +34,7 @@ bool TraceWriter::close(std::string& error) {
     if (file_ == nullptr) {
         return true;
     }
+    flushReadRun();
     const bool failed = std::ferror(file_) != 0;
     const bool closeFailed = std::fclose(file_) != 0;
     file_ = nullptr;
@@ -50,15 +52,40 @@ void TraceWriter::writePortEvent(uint64_t timeNs, const char* event, uint16_t po
     }
 }
 
+void TraceWriter::flushReadRun() {
+    if (!readRun_.pending || file_ == nullptr) {
+        readRun_.pending = false;
+        return;
+    }
+    readRun_.pending = false;
+    if (readRun_.repeats == 0) {
+        writePortEvent(readRun_.firstNs, "in", readRun_.port, readRun_.value);
+        return;
+    }
+    std::fprintf(file_, "{\"t_ns\":%llu,\"ev\":\"in\",\"port\":%u,\"value\":%u,\"repeat\":%llu,\"last_ns\":%llu}\n",
+                 asJson(readRun_.firstNs), static_cast<unsigned>(readRun_.port),
+                 static_cast<unsigned>(readRun_.value), asJson(readRun_.repeats), asJson(readRun_.lastNs));
+}
+
+// A polling loop reads one value many times in a row (every scan line's
+// blanking edge ends one such run); those reads make one line.
 void TraceWriter::onPortRead(uint64_t timeNs, uint16_t port, uint8_t value) {
-    writePortEvent(timeNs, "in", port, value);
+    if (readRun_.pending && readRun_.port == port && readRun_.value == value) {
+        ++readRun_.repeats;
+        readRun_.lastNs = timeNs;
+        return;
+    }
+    flushReadRun();
+    readRun_ = ReadRun{timeNs, timeNs, port, value, 0, true};
 }
 
 void TraceWriter::onPortWrite(uint64_t timeNs, uint16_t port, uint8_t value) {
+    flushReadRun();
     writePortEvent(timeNs, "out", port, value);
 }
 
 void TraceWriter::onInterrupt(uint64_t timeNs, uint8_t number, const hw::RegisterSet& before) {
+    flushReadRun();
     if (file_ == nullptr) {
         return;
     }
@@ -73,6 +100,7 @@ void TraceWriter::onInterrupt(uint64_t timeNs, uint8_t number, const hw::Registe
 }
 
 void TraceWriter::onFrame(const pc::vga::Frame& frame) {
+    flushReadRun();
     if (file_ == nullptr) {
         return;
     }
@@ -81,6 +109,7 @@ void TraceWriter::onFrame(const pc::vga::Frame& frame) {
 }
 
 void TraceWriter::onExit(uint64_t timeNs, const pc::RunResult& result) {
+    flushReadRun();
     if (file_ != nullptr) {
         std::fprintf(file_, "{\"t_ns\":%llu,\"ev\":\"exit\",\"code\":%d}\n", asJson(timeNs), result.exitCode);
     }

@@ -3,7 +3,9 @@
 // The --trace output: JSON Lines, one object per event, in emulated time
 // order. Every object has "t_ns" (emulated nanoseconds) and "ev":
 //   {"t_ns":T,"ev":"out","port":P,"value":V}      a port write
-//   {"t_ns":T,"ev":"in","port":P,"value":V}       a port read and its value
+//   {"t_ns":T,"ev":"in","port":P,"value":V}       a port read and its value;
+//    with "repeat":N,"last_ns":L when the next N    a polling loop's reads of
+//    reads of that port in a row gave V too        one value make one line
 //   {"t_ns":T,"ev":"int","n":N,"ax":..,"bx":..,"cx":..,"dx":..,"bp":..,
 //    "si":..,"di":..,"ds":..,"es":..,"flags":..}   a software interrupt, with
 //                                                  the registers before it
@@ -39,11 +41,23 @@ public:
     void onExit(uint64_t timeNs, const pc::RunResult& result) override;
 
 private:
+    // Reads of one port giving one value, not yet written.
+    struct ReadRun {
+        uint64_t firstNs = 0;
+        uint64_t lastNs = 0;
+        uint16_t port = 0;
+        uint8_t value = 0;
+        uint64_t repeats = 0;
+        bool pending = false;
+    };
+
     void writePortEvent(uint64_t timeNs, const char* event, uint16_t port, uint8_t value);
+    void flushReadRun();
 
     std::FILE* file_ = nullptr;
     std::string path_;
     FrameHasher hasher_;
+    ReadRun readRun_;
 };
 
 }  // namespace frontend

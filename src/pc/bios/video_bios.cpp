@@ -178,18 +178,20 @@ void VideoBios::scrollUp(uint8_t lines, uint8_t fillAttribute, uint8_t top, uint
     const auto cellAddress = [&](int row, int column) {
         return base + (static_cast<uint32_t>(row * columns + column) * 2) % kTextMemoryBytes;
     };
-    uint64_t bytesWritten = 0;
+    // Byte by byte over the time the copy takes, top row first, so a scroll
+    // racing the beam shows the screen part moved, as on a VGA.
     for (int row = top; row <= bottom; ++row) {
         const int sourceRow = row + lines;
         for (int column = left; column <= right; ++column) {
             const uint16_t cell = sourceRow <= bottom
                                       ? memory_.read16(cellAddress(sourceRow, column))
                                       : static_cast<uint16_t>((fillAttribute << 8) | 0x20);
-            memory_.write16(cellAddress(row, column), cell);
-            bytesWritten += 2;
+            memory_.write8(cellAddress(row, column), low(cell));
+            spendTime_(costs_.textBlockByteNs);
+            memory_.write8(cellAddress(row, column) + 1, high(cell));
+            spendTime_(costs_.textBlockByteNs);
         }
     }
-    spendTime_(bytesWritten * costs_.textBlockByteNs);
 }
 
 void VideoBios::loadUserFont(const hw::RegisterSet& registers, bool recalculate) {

@@ -59,16 +59,27 @@ constexpr uint8_t inputStatusAt(BeamPosition beam) {
     return value;
 }
 
-// The next time after t at which the retrace bit changes.
-constexpr uint64_t nextRetraceEdge(uint64_t timeNs) {
+// The next time after t at which any bit of input status register 1 changes:
+// the horizontal blanking edges of the displayed lines and the edges of the
+// vertical blank and of the retrace pulse within it.
+constexpr uint64_t nextInputStatusChange(uint64_t timeNs) {
     const BeamPosition beam = beamAt(timeNs);
+    if (beam.line < kDisplayedLines) {
+        if (beam.dot < kDisplayedDotsPerLine) {
+            return timeOfDot(beam.frame * kDotsPerFrame + beam.line * kDotsPerLine + kDisplayedDotsPerLine);
+        }
+        if (beam.line + 1 < kDisplayedLines) {
+            return timeOfLine(beam.frame, beam.line + 1);
+        }
+        return timeOfLine(beam.frame, kRetraceStartLine);  // blank from the last line's blanking on
+    }
     if (beam.line < kRetraceStartLine) {
         return timeOfLine(beam.frame, kRetraceStartLine);
     }
     if (beam.line < kRetraceEndLine) {
         return timeOfLine(beam.frame, kRetraceEndLine);
     }
-    return timeOfLine(beam.frame + 1, kRetraceStartLine);
+    return timeOfLine(beam.frame + 1, 0);
 }
 
 constexpr uint64_t kFrameNsApprox = kDotsPerFrame * 1'000'000'000 / kDotClockHz;
