@@ -248,9 +248,7 @@ private:
         if (!select(tick, cmfChannel, {RecordKind::Melodic, program}, error)) {
             return false;
         }
-        const OplPatch& patch = bank_.melodic[program];
-        const uint8_t key = patch.fixedPitch ? patch.fixedNote
-                                             : static_cast<uint8_t>(std::clamp(note + patch.noteOffset, 0, 127));
+        const uint8_t key = cmfKeyFor(bank_.melodic[program], note);
         noteEvent(tick, cmfChannel, key, velocity);
         sounding = {true, cmfChannel, key};
         return true;
@@ -261,8 +259,7 @@ private:
         const Drum which = kDrumOfNote[patchIndex];
         const auto drumIndex = static_cast<uint8_t>(which);
         const auto cmfChannel = static_cast<uint8_t>(kFirstDrumChannel + drumIndex);
-        const OplPatch& patch = bank_.percussion[patchIndex];
-        const uint8_t key = patch.fixedPitch ? patch.fixedNote : note;
+        const uint8_t key = cmfKeyFor(bank_.percussion[patchIndex], note);
         if (velocity == 0) {
             // Only the note the drum last struck silences it.
             if (drumNote_[drumIndex] == note + 1) {

@@ -17,8 +17,10 @@
 //
 // Instruments: each program that plays a note becomes one record of the
 // bank's patch for it; a program change goes out before a note whose channel
-// holds another record. GENMIDI's base note offset and fixed pitch apply to
-// the keys written.
+// holds another record. Each key is the note at the pitch the bank meant
+// under the CMF driver's own mapping (cmfKeyFor: for GENMIDI, DMX's note with
+// its base note offset or fixed pitch, plus the octave between the two).
+// Percussion patches are keyed the same way.
 //
 // Drums: MIDI channel 10 turns the driver's rhythm mode on (controller 0x67
 // = 1 on channel 1 at the start) and its notes go to the rhythm channels

@@ -84,6 +84,7 @@ OplPatch genmidiPatch(std::span<const uint8_t> patch) {
     // Only feedback and connection: GENMIDI files often carry OPL3 panning bits.
     result.record[10] = static_cast<uint8_t>(voice[kFeedbackAt] & 0x0F);
     result.noteOffset = static_cast<int16_t>(voice[kNoteOffsetAt] | voice[kNoteOffsetAt + 1] << 8);
+    result.dmxPitch = true;
     return result;
 }
 
@@ -133,6 +134,23 @@ bool readSbiFolder(const std::string& path, OplBank& bank, std::string& error) {
 }
 
 }  // namespace
+
+uint8_t cmfKeyFor(const OplPatch& patch, uint8_t note) {
+    if (!patch.dmxPitch) {
+        return note;
+    }
+    // DMX's own range, kept as DMX keeps it: by whole octaves.
+    constexpr int kDmxHighestNote = 95;
+    constexpr int kDmxOctaveBelowCmf = 12;
+    int dmxNote = patch.fixedPitch ? patch.fixedNote : note + patch.noteOffset;
+    while (dmxNote < 0) {
+        dmxNote += 12;
+    }
+    while (dmxNote > kDmxHighestNote) {
+        dmxNote -= 12;
+    }
+    return static_cast<uint8_t>(dmxNote + kDmxOctaveBelowCmf);
+}
 
 bool readGenmidiBank(std::span<const uint8_t> bytes, OplBank& bank, std::string& error) {
     if (!startsWith(bytes, std::string_view(kGenmidiSignature, kGenmidiSignatureBytes))) {

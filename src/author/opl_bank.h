@@ -23,14 +23,33 @@ constexpr std::size_t kMelodicPrograms = 128;
 constexpr uint8_t kFirstPercussionNote = 35;
 constexpr std::size_t kPercussionPatches = 47;
 
+// The CMF driver keys note 60 at F-number 343 in block 4 (middle C, 261.6 Hz,
+// at multiplier 1): it plays each MIDI note at its General MIDI pitch.
+// GENMIDI banks were made for Doom's DMX library, whose frequency table keys
+// note n where the CMF driver keys n + 12 (its note 0 is F-number 344 in
+// block 0, the CMF driver's note 12), so every GENMIDI patch was tuned to
+// sound right one octave up: most carry a base note offset of -12, the rest
+// halve the pitch with a carrier multiplier of 0.5. A key for the CMF driver
+// is the note DMX would play, plus 12. SBI and IBK instruments are Creative's
+// own records, made for the CMF driver's mapping: their keys are the notes.
 struct OplPatch {
     OplRecord record{};
-    // GENMIDI's fixed-pitch flag: every note plays `fixedNote`.
+    // GENMIDI's fixed-pitch flag: every note plays `fixedNote` (in DMX's
+    // numbering).
     bool fixedPitch = false;
     uint8_t fixedNote = 0;
     // Semitones GENMIDI adds to every note the patch plays.
     int16_t noteOffset = 0;
+    // Whether the patch is keyed in DMX's numbering, an octave below the
+    // CMF driver's.
+    bool dmxPitch = false;
 };
+
+// The key the CMF driver is to play for a MIDI note on this patch, so that
+// it sounds as the patch's bank meant: for GENMIDI, DMX's note (fixed, or
+// the note plus the offset, brought into DMX's 0-95 by octaves as DMX does)
+// plus 12; for SBI and IBK, the note itself.
+uint8_t cmfKeyFor(const OplPatch& patch, uint8_t note);
 
 struct OplBank {
     std::array<OplPatch, kMelodicPrograms> melodic{};

@@ -1,7 +1,8 @@
 // MIDI files converted by textshow-author midi2cmf, built into a
 // presentation and played headless: every key-on the OPL chip sees lands
 // within one driver tick of its MIDI time, on a voice holding the GENMIDI
-// patch its program asked for, and drums strike the rhythm bits.
+// patch its program asked for and at the pitch the patch's bank keys its
+// note at, and drums strike the rhythm bits.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ using midi_test::Track;
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 const fs::path kScreen = fs::path(TEXTSHOW_FIXTURES_DIR) / "art" / "endoom.bin";
 constexpr double kVgmSampleRateHz = 44100.0;
+constexpr double kOplSampleRateHz = 49716.0;
 
 std::vector<uint8_t> bytesOf(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -54,6 +56,16 @@ PatchRegisters genmidiPatch(uint8_t program) {
     return expected;
 }
 
+// The frequency GENMIDI's own engine (DMX) keys a melodic note at: its
+// frequency table gives note 0 F-number 344 (0x158) in block 0, each note
+// 1/12 octave above it, after the patch's base note offset.
+double dmxKeyedHz(uint8_t program, uint8_t note) {
+    static const std::vector<uint8_t> lump = bytesOf(TEXTSHOW_GENMIDI_LUMP);
+    const uint8_t* voice = lump.data() + 8 + program * 36 + 4;
+    const auto offset = static_cast<int16_t>(voice[14] | voice[15] << 8);
+    return 344.0 * kOplSampleRateHz / (1u << 20) * std::exp2((note + offset) / 12.0);
+}
+
 constexpr uint8_t kModulator[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
 
 PatchRegisters voiceRegisters(const std::array<uint8_t, 256>& chip, uint8_t voice) {
@@ -68,6 +80,7 @@ struct Played {
     double timeSeconds = 0.0;
     uint8_t what = 0;  // a melodic key-on's program, or a drum's rhythm bit
     PatchRegisters registers;
+    double keyedHz = 0.0;  // the voice's F-number and block as a frequency
 };
 
 struct Heard {
@@ -85,7 +98,10 @@ Heard listen(const testing_support::VgmLog& log) {
         const double time = static_cast<double>(write.sample) / kVgmSampleRateHz;
         if (write.reg >= 0xB0 && write.reg <= 0xB8 && (write.value & 0x20) != 0 && (before & 0x20) == 0) {
             const auto voice = static_cast<uint8_t>(write.reg - 0xB0);
-            heard.keyOns.push_back({time, 0, voiceRegisters(chip, voice)});
+            const unsigned fNumber = chip[0xA0 + voice] | (chip[0xB0 + voice] & 0x03u) << 8;
+            const unsigned block = (chip[0xB0 + voice] >> 2) & 0x07u;
+            const double keyedHz = fNumber * kOplSampleRateHz / static_cast<double>(1u << (20 - block));
+            heard.keyOns.push_back({time, 0, voiceRegisters(chip, voice), keyedHz});
         }
         if (write.reg == 0xBD && (write.value & 0x20) != 0) {
             heard.rhythmModeOn = true;
@@ -103,6 +119,7 @@ Heard listen(const testing_support::VgmLog& log) {
 struct ExpectedEvent {
     double timeSeconds = 0.0;
     uint8_t what = 0;  // program for a melodic note, rhythm bit for a drum
+    uint8_t note = 0;  // a melodic note's MIDI note
 };
 
 constexpr uint8_t kBassDrumBit = 0x10, kSnareBit = 0x08, kTomBit = 0x04, kCymbalBit = 0x02, kHiHatBit = 0x01;
@@ -130,7 +147,7 @@ std::vector<PlaybackCase> playbackCases() {
                                    .at(0, note(0x90, 64, 100))
                                    .at(360, note(0x80, 64, 64))
                                    .end(120)}),
-                     {{0.0, 19}, {0.25, 19}, {0.5, 19}},
+                     {{0.0, 19, 60}, {0.25, 19, 62}, {0.5, 19, 64}},
                      {}});
     // Format 1: a tempo track doubling the speed at tick 960 (1 s), and a
     // note track; a quarter lasts 0.5 s, then 0.25 s.
@@ -150,7 +167,7 @@ std::vector<PlaybackCase> playbackCases() {
                                    .at(80, note(0x91, 62, 90))
                                    .at(240, note(0x81, 62, 0))
                                    .end()}),
-                     {{0.0, 24}, {0.5, 24}, {1.0, 24}, {1.25, 24}, {1.5, 24}},
+                     {{0.0, 24, 55}, {0.5, 24, 57}, {1.0, 24, 59}, {1.25, 24, 60}, {1.5, 24, 62}},
                      {}});
     // Running status throughout, note offs as velocity 0, a controller and a
     // pitch bend left out; 96 a quarter at 100 a minute (6.25 ms a tick),
@@ -171,7 +188,7 @@ std::vector<PlaybackCase> playbackCases() {
                                    .at(4, {77, 80})
                                    .at(20, {77, 0})
                                    .end(24)}),
-                     {{0.0, 73}, {0.15, 73}, {0.3, 73}, {0.45, 73}},
+                     {{0.0, 73, 72}, {0.15, 73, 74}, {0.3, 73, 76}, {0.45, 73, 77}},
                      {}});
     // Drums on channel 10 beside a bass line: one of each drum group.
     cases.push_back({"drums",
@@ -192,7 +209,7 @@ std::vector<PlaybackCase> playbackCases() {
                                    .at(120, note(0x89, 35, 0))
                                    .end()})
                      ,
-                     {{0.0, 33}},
+                     {{0.0, 33, 40}},
                      {{0.0, kBassDrumBit}, {0.25, kSnareBit}, {0.5, kHiHatBit}, {0.75, kCymbalBit}, {1.0, kTomBit},
                       {1.25, kBassDrumBit}}});
     // Program changes in the middle of the song, one channel.
@@ -208,7 +225,7 @@ std::vector<PlaybackCase> playbackCases() {
                                    .at(0, note(0x90, 64, 100))
                                    .at(400, note(0x80, 64, 0))
                                    .end()}),
-                     {{0.0, 0}, {0.5, 56}, {1.0, 0}},
+                     {{0.0, 0, 60}, {0.5, 56, 62}, {1.0, 0, 64}},
                      {}});
     return cases;
 }
@@ -270,6 +287,11 @@ TEST_F(MidiPlayback, EachKeyOnLandsOnTimeWithItsInstrument) {
         for (std::size_t i = 0; i < testCase.notes.size() && i < heard.keyOns.size(); ++i) {
             EXPECT_EQ(heard.keyOns[i].registers, genmidiPatch(testCase.notes[i].what))
                 << "key-on " << i << " should carry program " << int{testCase.notes[i].what};
+            // Keyed where the bank's engine keys it, within a quarter-tone:
+            // the patch then sounds as its bank meant.
+            const double cents = 1200.0 * std::log2(heard.keyOns[i].keyedHz /
+                                                    dmxKeyedHz(testCase.notes[i].what, testCase.notes[i].note));
+            EXPECT_LT(std::abs(cents), 50.0) << "key-on " << i << " keyed at " << heard.keyOns[i].keyedHz << " Hz";
         }
         EXPECT_EQ(heard.rhythmModeOn, !testCase.drums.empty());
         expectLandsOnTime(heard.drumHits, testCase.drums, tickSeconds, origin, "drum");

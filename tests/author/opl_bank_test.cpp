@@ -109,3 +109,53 @@ TEST_F(OplBankFiles, BrokenBanksAreRefusedWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key the CMF driver gets for a note: a GENMIDI patch keys DMX's note
+// (with its offset, or its fixed note, brought into DMX's 0-95 by octaves)
+// an octave up, where the CMF driver sounds what DMX did; an IBK or SBI
+// record keys the note itself.
+TEST(OplBankKeys, EachBankFormatKeysTheNoteAsItsEngineDid) {
+    struct Case {
+        const char* what;
+        bool dmxPitch;
+        int16_t noteOffset;
+        bool fixedPitch;
+        uint8_t fixedNote;
+        uint8_t note;
+        uint8_t key;
+    };
+    const Case cases[] = {
+        {"GENMIDI, offset -12", true, -12, false, 0, 60, 60},
+        {"GENMIDI, offset 0", true, 0, false, 0, 60, 72},
+        {"GENMIDI, offset +7", true, 7, false, 0, 48, 67},
+        {"GENMIDI, fixed note", true, -12, true, 36, 81, 48},
+        {"GENMIDI, below DMX's range", true, -12, false, 0, 5, 17},
+        {"GENMIDI, above DMX's range", true, 0, false, 0, 127, 103},
+        {"IBK or SBI", false, 0, false, 0, 60, 60},
+        {"IBK or SBI, the top note", false, 0, false, 0, 127, 127},
+    };
+    for (const Case& testCase : cases) {
+        author::OplPatch patch;
+        patch.dmxPitch = testCase.dmxPitch;
+        patch.noteOffset = testCase.noteOffset;
+        patch.fixedPitch = testCase.fixedPitch;
+        patch.fixedNote = testCase.fixedNote;
+        EXPECT_EQ(author::cmfKeyFor(patch, testCase.note), testCase.key) << testCase.what;
+    }
+}
+
+// Read from the files, GENMIDI patches carry DMX's numbering and the
+// others do not.
+TEST_F(OplBankFiles, OnlyGenmidiPatchesAreKeyedInDmxNumbering) {
+    EXPECT_TRUE(author::defaultOplBank().melodic[0].dmxPitch);
+    EXPECT_TRUE(author::defaultOplBank().percussion[0].dmxPitch);
+    author::OplBank bank;
+    std::string error;
+    ASSERT_TRUE(author::readOplBank(write("bank.ibk", ibkBank(128)), bank, error)) << error;
+    EXPECT_FALSE(bank.melodic[0].dmxPitch);
+    EXPECT_FALSE(bank.melodic[127].dmxPitch);
+}
+
+}  // namespace

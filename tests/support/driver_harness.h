@@ -23,13 +23,19 @@ public:
     };
     static constexpr uint16_t kSongSegment = 0x4000;
 
-    DriverHarness() : machine_(quietConfig()) {
+    enum class Sound { Off, On };
+
+    // With Sound::On the chip is computed and its output kept in `audio`.
+    explicit DriverHarness(Sound sound = Sound::Off) : machine_(configFor(sound)) {
         machine_.addObserver(this);
         registers_.fill(0);
     }
     void onOplWrite(uint64_t timeNs, uint8_t reg, uint8_t value) override {
         writes.push_back({timeNs, reg, value});
         registers_[reg] = value;
+    }
+    void onAudio(const int16_t* samples, std::size_t frames) override {
+        audio.insert(audio.end(), samples, samples + 2 * frames);
     }
 
     // Puts a CMF file at kSongSegment:0.
@@ -60,7 +66,13 @@ public:
         call(6, songWord(8));
         return divisor;
     }
-    void run(uint64_t nanoseconds) { machine_.spend(nanoseconds); }
+    // Runs the machine on; with sound, the chip's output up to the new time.
+    void run(uint64_t nanoseconds) {
+        machine_.spend(nanoseconds);
+        if (machine_.config().synthesizeAudio) {
+            machine_.musicDriver()->renderAudioUpTo(machine_.nowNs());
+        }
+    }
     bool playing() { return machine_.musicDriver()->playing(); }
     pc::Machine& machine() { return machine_; }
 
@@ -82,11 +94,13 @@ public:
     }
 
     std::vector<Write> writes;
+    // Stereo frames at the chip's 49,716 Hz, left then right.
+    std::vector<int16_t> audio;
 
 private:
-    static pc::MachineConfig quietConfig() {
+    static pc::MachineConfig configFor(Sound sound) {
         pc::MachineConfig config;
-        config.synthesizeAudio = false;
+        config.synthesizeAudio = sound == Sound::On;
         return config;
     }
     pc::Machine machine_;
