@@ -1,8 +1,10 @@
 #include "author/command_line.h"
 
+#include <cmath>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,32 @@ void addEffectOption(CLI::App& command, const std::string& name, EffectSlot slot
         ->type_name("EFFECT");
 }
 
+// The options that make a long MIDI song fit.
+void addMidiFitOptions(CLI::App& command, MidiConversionOptions& options) {
+    command
+        .add_option_function<double>(
+            "--max-timing-error",
+            [&options](double milliseconds) {
+                if (!(milliseconds >= 0.1 && milliseconds <= 1000.0)) {
+                    throw CLI::ValidationError("--max-timing-error", "takes milliseconds, 0.1-1000");
+                }
+                options.maxTimingErrorUs = static_cast<uint32_t>(std::lround(milliseconds * 1000.0));
+            },
+            "for a MIDI song: how far an event may move from its\nMIDI time (default 1 ms); more lets a coarser, smaller\nclock be chosen")
+        ->type_name("MS");
+    command
+        .add_option_function<double>(
+            "--cut-at",
+            [&options](double seconds) {
+                if (!(seconds > 0.0 && seconds <= 86'400.0)) {
+                    throw CLI::ValidationError("--cut-at", "takes seconds, more than 0");
+                }
+                options.cutAtUs = static_cast<uint64_t>(std::llround(seconds * 1e6));
+            },
+            "for a MIDI song: end it at the last bar that starts by\nthen, every note keyed off")
+        ->type_name("SECONDS");
+}
+
 // The options that make a presentation of a person's files.
 void addInputOptions(CLI::App& command, PresentationInputs& inputs) {
     command.add_option("--screen", inputs.screenPath, "the screen: .bin, .ans, .xb or plain text")->type_name("FILE");
@@ -54,6 +82,7 @@ void addInputOptions(CLI::App& command, PresentationInputs& inputs) {
     command.add_option("--song", inputs.songPath, "the song: CMF, or MIDI converted")->type_name("FILE");
     command.add_option("--bank", inputs.bankPath, "for a MIDI song: the OPL2 bank (GENMIDI, .ibk or .sbi folder)")
         ->type_name("FILE");
+    addMidiFitOptions(command, inputs.midiOptions);
     addEffectOption(command, "--open", EffectSlot::Clear, inputs.openEffect,
                     "opening effect: dissolve fadeout scrolloff slidedown\nfold whiteflash none, or a number");
     addEffectOption(command, "--reveal", EffectSlot::Reveal, inputs.revealEffect,
@@ -151,8 +180,9 @@ void describeMidi(CLI::App& cli, MidiRequest& request, std::string& ticksPerSeco
                      "a GENMIDI lump, an .ibk file or a folder of .sbi files\n(default: freedoom's GENMIDI)")
         ->type_name("FILE");
     midi->add_option("--ticks-per-second", ticksPerSecond,
-                     "the song's clock rate (default: the lowest that keeps\nevery event within 1 ms of its MIDI time)")
+                     "the song's clock rate (default: the lowest that keeps\nevery event within --max-timing-error of its MIDI time)")
         ->type_name("N");
+    addMidiFitOptions(*midi, request.options);
 }
 
 void describeWeb(CLI::App& cli, WebRequest& request) {

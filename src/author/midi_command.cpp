@@ -26,9 +26,11 @@ int runMidiToCmf(const MidiRequest& request) {
         reportError(error);
         return kExitOutput;
     }
-    std::printf("%s: %zu bytes, %zu instruments, %u ticks a second (every event within %u us of its MIDI time)\n",
+    std::printf("%s: %zu bytes, %zu instruments, %.3f s, %u ticks a second (every event within %u us of its MIDI "
+                "time)\n",
                 outputPath.c_str(), conversion.cmf.size(), conversion.instrumentCount,
-                static_cast<unsigned>(conversion.ticksPerSecond), static_cast<unsigned>(conversion.worstErrorUs));
+                static_cast<double>(conversion.lengthUs) / 1e6, static_cast<unsigned>(conversion.ticksPerSecond),
+                static_cast<unsigned>(conversion.worstErrorUs));
     return 0;
 }
 

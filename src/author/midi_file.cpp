@@ -11,6 +11,11 @@ constexpr std::size_t kHeaderChunkBytes = 6;
 constexpr uint8_t kMetaEvent = 0xFF;
 constexpr uint8_t kEndOfTrack = 0x2F;
 constexpr uint8_t kSetTempo = 0x51;
+constexpr uint8_t kText = 0x01;
+constexpr uint8_t kCopyright = 0x02;
+constexpr uint8_t kTrackName = 0x03;
+constexpr uint8_t kTimeSignature = 0x58;
+constexpr std::size_t kMaxTextBytes = 255;
 constexpr uint64_t kMaxTick = uint64_t{1} << 38;
 
 uint32_t readBigEndian(std::span<const uint8_t> bytes, std::size_t at, std::size_t count) {
@@ -30,7 +35,29 @@ struct TrackEvent {
     bool isTempo = false;
     uint32_t tempoUsPerQuarter = 0;
     uint8_t status = 0, data1 = 0, data2 = 0;
+    // A time signature: data1 beats of a 2^-data2 note a bar.
+    bool isTimeSignature = false;
 };
+
+// What a track says of the song in words.
+struct TrackTexts {
+    std::string title;  // its first track name or text
+    std::string copyright;
+};
+
+// Text as the tool shows it: printable ASCII, others as '?', at most
+// kMaxTextBytes, trimmed of spaces.
+std::string printableText(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (const uint8_t byte : bytes.first(std::min(bytes.size(), kMaxTextBytes))) {
+        text.push_back(byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?');
+    }
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 // Reads one track chunk's body, which lies wholly inside `body`.
 class TrackReader {
@@ -38,7 +65,7 @@ public:
     TrackReader(std::span<const uint8_t> body, std::size_t trackNumber)
         : body_(body), trackNumber_(trackNumber) {}
 
-    bool read(std::vector<TrackEvent>& events, uint64_t& endTick, std::string& error) {
+    bool read(std::vector<TrackEvent>& events, uint64_t& endTick, TrackTexts& texts, std::string& error) {
         uint64_t tick = 0;
         uint8_t runningStatus = 0;
         while (position_ < body_.size()) {
@@ -75,8 +102,14 @@ public:
                 if (type == kSetTempo && length == 3) {
                     const uint32_t tempo = readBigEndian(body_, position_, 3);
                     if (tempo != 0) {
-                        events.push_back({tick, 0, true, tempo, 0, 0, 0});
+                        events.push_back({tick, 0, true, tempo, 0, 0, 0, false});
                     }
+                } else if (type == kTimeSignature && length >= 2 && body_[position_] != 0 && body_[position_ + 1] <= 6) {
+                    events.push_back({tick, 0, false, 0, 0, body_[position_], body_[position_ + 1], true});
+                } else if ((type == kTrackName || type == kText) && texts.title.empty()) {
+                    texts.title = printableText(body_.subspan(position_, length));
+                } else if (type == kCopyright && texts.copyright.empty()) {
+                    texts.copyright = printableText(body_.subspan(position_, length));
                 }
                 position_ += length;
             } else if (status == 0xF0 || status == 0xF7) {
@@ -104,7 +137,7 @@ public:
                     error = where() + "a data byte above 127";
                     return false;
                 }
-                events.push_back({tick, 0, false, 0, status, data1, data2});
+                events.push_back({tick, 0, false, 0, status, data1, data2, false});
             }
             if (events.size() > kMaxMidiEvents) {
                 error = "more than " + std::to_string(kMaxMidiEvents) + " events";
@@ -220,6 +253,7 @@ bool readMidiFile(std::span<const uint8_t> bytes, MidiSong& song, std::string& e
     }
 
     std::vector<TrackEvent> merged;
+    TrackTexts texts;
     uint64_t endTick = 0;
     std::size_t position = kChunkHeaderBytes + headerLength;
     std::size_t tracksRead = 0;
@@ -243,8 +277,15 @@ bool readMidiFile(std::span<const uint8_t> bytes, MidiSong& song, std::string& e
             std::vector<TrackEvent> events;
             uint64_t trackEnd = 0;
             TrackReader reader(bytes.subspan(position, length), tracksRead);
-            if (!reader.read(events, trackEnd, error)) {
+            TrackTexts trackTexts;
+            if (!reader.read(events, trackEnd, trackTexts, error)) {
                 return false;
+            }
+            if (texts.title.empty()) {
+                texts.title = trackTexts.title;
+            }
+            if (texts.copyright.empty()) {
+                texts.copyright = trackTexts.copyright;
             }
             endTick = std::max(endTick, trackEnd);
             merged.insert(merged.end(), events.begin(), events.end());
@@ -284,7 +325,28 @@ bool readMidiFile(std::span<const uint8_t> bytes, MidiSong& song, std::string& e
         }
         return segmentUs + (tick - segmentTick) * tempo / ticksPerQuarter;
     };
+    // Bars: each starts a whole bar of its time signature after the one
+    // before, and a new signature starts a bar where it stands.
+    uint64_t barTicks = ticksPerQuarter * 4;
+    uint64_t nextBarTick = 0;
+    const auto barsUpTo = [&](uint64_t tick) {
+        while (ticksPerQuarter != 0 && nextBarTick <= tick && song.barStartsUs.size() < kMaxMidiBars) {
+            song.barStartsUs.push_back(microseconds(nextBarTick));
+            nextBarTick += barTicks;
+        }
+    };
     for (const TrackEvent& event : merged) {
+        if (event.isTimeSignature) {
+            if (ticksPerQuarter != 0) {
+                if (event.tick > 0) {
+                    barsUpTo(event.tick - 1);
+                }
+                nextBarTick = event.tick;
+                barTicks = std::max<uint64_t>(1, ticksPerQuarter * 4 * event.data1 >> event.data2);
+            }
+            continue;
+        }
+        barsUpTo(event.tick);
         if (event.isTempo) {
             if (ticksPerSecond == 0) {
                 segmentUs = microseconds(event.tick);
@@ -299,8 +361,12 @@ bool readMidiFile(std::span<const uint8_t> bytes, MidiSong& song, std::string& e
         }
         song.events.push_back({microseconds(event.tick), event.status, event.data1, event.data2});
     }
+    const uint64_t lastTick = std::max(endTick, merged.empty() ? uint64_t{0} : merged.back().tick);
+    barsUpTo(lastTick);
     song.lengthUs = std::max(microseconds(std::max(endTick, segmentTick)),
                              song.events.empty() ? uint64_t{0} : song.events.back().timeUs);
+    song.title = texts.title;
+    song.copyright = texts.copyright;
     return true;
 }
 

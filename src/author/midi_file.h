@@ -32,7 +32,16 @@ struct MidiSong {
     uint32_t firstTempoUsPerQuarter = 500'000;  // 120 quarter notes a minute when none is given
     std::vector<MidiEvent> events;              // by time, then track, then order in the track
     uint64_t lengthUs = 0;                      // the latest end of track, or the latest event
+    // Where each bar starts, from the time signatures (4/4 until one is
+    // given), up to the song's end; empty for SMPTE time, which has no
+    // beats, and cut off after kMaxMidiBars.
+    std::vector<uint64_t> barStartsUs;
+    // The first track name or text event, and the first copyright notice.
+    std::string title;
+    std::string copyright;
 };
+
+constexpr std::size_t kMaxMidiBars = 100'000;
 
 // Fills `song` from the file's bytes; on failure returns false with the
 // reason in `error`.

@@ -20,7 +20,6 @@ namespace {
 // The timer's input clock (1,193,180 Hz) and the music driver's channels.
 constexpr uint64_t kTimerInputHz = 1'193'180;
 constexpr uint64_t kUsPerSecond = 1'000'000;
-constexpr uint64_t kMaxErrorUs = 1'000;
 constexpr std::size_t kChannels = 16;
 constexpr uint8_t kMidiDrumChannel = 9;           // MIDI channel 10
 constexpr uint8_t kFirstDrumChannel = 11;         // CMF channels 12-16, in Drum order
@@ -31,6 +30,10 @@ constexpr uint8_t kController = 0xB0;
 constexpr uint8_t kProgramChange = 0xC0;
 using cmf::kRhythmModeController;
 constexpr std::size_t kHeaderBytes = 40;
+// Writing stops past this size: a song that big is refused anyway.
+constexpr std::size_t kMaxCmfBytesWhileWriting = 1'000'000;
+constexpr std::size_t kTitleOffsetAt = 14;
+constexpr std::size_t kRemarksOffsetAt = 18;
 // Longer songs could overflow the tick arithmetic; none fits a presentation.
 constexpr uint64_t kMaxSongUs = 24ull * 3600 * kUsPerSecond;
 
@@ -148,9 +151,11 @@ std::array<uint8_t, kChannels> foldChannels(const std::array<std::size_t, kChann
 
 class Converter {
 public:
-    Converter(const MidiSong& song, const OplBank& bank, uint16_t ticksPerSecond, MidiConversion& conversion)
+    // The song is written up to `endUs`: events from then on are left out.
+    Converter(const MidiSong& song, const OplBank& bank, uint16_t ticksPerSecond, uint64_t endUs,
+              MidiConversion& conversion)
         : song_(song), bank_(bank), ticksPerSecond_(ticksPerSecond), divisor_(divisorOf(ticksPerSecond)),
-          conversion_(conversion) {}
+          endUs_(endUs), conversion_(conversion) {}
 
     bool run(std::string& error) {
         std::array<std::size_t, kChannels> noteCounts{};
@@ -173,6 +178,9 @@ public:
             events_.push_back({0, kController, kRhythmModeController, uint8_t{1}});
         }
         for (const MidiEvent& event : song_.events) {
+            if (event.timeUs >= endUs_ && endUs_ < song_.lengthUs) {
+                break;
+            }
             const uint8_t channel = event.status & 0x0F;
             const uint64_t tick = tickOf(event.timeUs, divisor_);
             switch (event.status & 0xF0) {
@@ -190,6 +198,7 @@ public:
             default: break;  // controllers, pitch bend and pressure: left out
             }
         }
+        keyOffAllAt(tickOf(endUs_, divisor_));
         return write(error);
     }
 
@@ -277,14 +286,89 @@ private:
         return true;
     }
 
-    bool write(std::string& error) {
+    // Where the song ends, nothing goes on sounding: a cut song's notes and
+    // drums are keyed off (a whole song's notes have all ended by then).
+    void keyOffAllAt(uint64_t tick) {
+        for (std::array<Sounding, 128>& notes : sounding_) {
+            for (Sounding& sounding : notes) {
+                if (sounding.active) {
+                    noteEvent(tick, sounding.cmfChannel, sounding.key, 0);
+                    sounding.active = false;
+                }
+            }
+        }
+        for (std::size_t drum = 0; drum < drumNote_.size(); ++drum) {
+            if (drumNote_[drum] != 0) {
+                const auto note = static_cast<uint8_t>(drumNote_[drum] - 1);
+                noteEvent(tick, static_cast<uint8_t>(kFirstDrumChannel + drum),
+                          cmfKeyFor(bank_.percussion[percussionIndex(note)], note), 0);
+                drumNote_[drum] = 0;
+            }
+        }
+    }
+
+    // Simultaneous events channel by channel, so each channel's share of a
+    // tick needs one status byte; the tick starts with the channel whose
+    // status runs on from the tick before, the others follow in channel
+    // order (so at the start, with nothing running, the rhythm-mode switch on
+    // channel 1 comes before the drums). Each channel's voices are the
+    // driver's own, so only the order within a channel matters, and it is
+    // kept.
+    void groupEventsOfATickByChannel() {
+        std::vector<CmfEvent> ordered;
+        ordered.reserve(events_.size());
+        uint8_t running = 0;
+        for (std::size_t first = 0; first < events_.size();) {
+            std::size_t last = first;
+            while (last < events_.size() && events_[last].tick == events_[first].tick) {
+                ++last;
+            }
+            std::vector<uint8_t> channels;
+            for (std::size_t i = first; i < last; ++i) {
+                const uint8_t channel = events_[i].status & 0x0F;
+                if (std::ranges::find(channels, channel) == channels.end()) {
+                    channels.push_back(channel);
+                }
+            }
+            std::ranges::sort(channels);
+            const auto continuing = std::ranges::find(channels, static_cast<uint8_t>(running & 0x0F));
+            if (running != 0 && continuing != channels.end()) {
+                std::rotate(channels.begin(), continuing, continuing + 1);
+            }
+            for (const uint8_t channel : channels) {
+                for (std::size_t i = first; i < last; ++i) {
+                    if ((events_[i].status & 0x0F) == channel) {
+                        ordered.push_back(events_[i]);
+                    }
+                }
+            }
+            running = ordered.back().status;
+            first = last;
+        }
+        events_ = std::move(ordered);
+    }
+
+    // A string after the header, its offset in the header's word at `at`.
+    static void putString(std::vector<uint8_t>& file, std::size_t at, const std::string& text) {
+        if (text.empty()) {
+            return;
+        }
+        assets::putWord(file, at, file.size());
+        file.insert(file.end(), text.begin(), text.end());
+        file.push_back(0);
+    }
+
+    bool write(std::string& /*error*/) {
         std::vector<uint8_t>& file = conversion_.cmf;
         file.assign(kHeaderBytes, 0);
+        putString(file, kTitleOffsetAt, song_.title);
+        putString(file, kRemarksOffsetAt, song_.copyright);
         const std::size_t instrumentOffset = file.size();
         for (const OplRecord& record : recordBytes_) {
             file.insert(file.end(), record.begin(), record.end());
         }
         const std::size_t musicOffset = file.size();
+        groupEventsOfATickByChannel();
         assets::CmfMusicWriter music(file);
         for (const CmfEvent& event : events_) {
             music.event(event.tick, event.status, event.data1, event.data2);
@@ -292,14 +376,9 @@ private:
                 break;  // far too big already; the size check below says so
             }
         }
-        music.endOfTrack(tickOf(song_.lengthUs, divisor_));
+        music.endOfTrack(tickOf(endUs_, divisor_));
         if (file.size() > core::kMusicAreaSize) {
-            const std::string size = file.size() > kMaxCmfBytesWhileWriting ? "over " + std::to_string(kMaxCmfBytesWhileWriting)
-                                                                          : std::to_string(file.size());
-            error = "the converted song is " + size + " bytes, " +
-                    std::to_string(file.size() - core::kMusicAreaSize) + (file.size() > kMaxCmfBytesWhileWriting ? " or more" : "") +
-                    " bytes over the 30,000 a presentation's music area holds";
-            return false;
+            return true;  // the caller says how much too big, and where a cut would fit
         }
         static constexpr uint8_t kSignature[] = {'C', 'T', 'M', 'F'};
         std::ranges::copy(kSignature, file.begin());
@@ -319,8 +398,6 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kMaxCmfBytesWhileWriting = 1'000'000;
-
     struct Sounding {
         bool active = false;
         uint8_t cmfChannel = 0;
@@ -331,6 +408,7 @@ private:
     const OplBank& bank_;
     uint16_t ticksPerSecond_ = 0;
     uint64_t divisor_ = 0;
+    uint64_t endUs_ = 0;
     MidiConversion& conversion_;
     std::array<uint8_t, kChannels> channelTarget_{};
     std::array<uint8_t, kChannels> program_{};
@@ -348,6 +426,50 @@ private:
         return records;
     }
 };
+
+// The last bar starting by `cutUs` (after the song's start), or `cutUs`
+// itself when none does; the song's end when the cut is past it.
+uint64_t cutPoint(const MidiSong& song, uint64_t cutUs) {
+    if (cutUs >= song.lengthUs) {
+        return song.lengthUs;
+    }
+    const auto after = std::ranges::upper_bound(song.barStartsUs, cutUs);
+    if (after == song.barStartsUs.begin() || *(after - 1) == 0) {
+        return cutUs;
+    }
+    return *(after - 1);
+}
+
+// Where a song ending before `endUs` may be cut: its bars after the start,
+// or its whole seconds when it has no bars.
+std::vector<uint64_t> cutPoints(const MidiSong& song, uint64_t endUs) {
+    std::vector<uint64_t> points;
+    if (!song.barStartsUs.empty()) {
+        for (const uint64_t bar : song.barStartsUs) {
+            if (bar > 0 && bar < endUs) {
+                points.push_back(bar);
+            }
+        }
+        return points;
+    }
+    for (uint64_t second = kUsPerSecond; second < endUs; second += kUsPerSecond) {
+        points.push_back(second);
+    }
+    return points;
+}
+
+// Seconds to the millisecond, rounded up so that --cut-at of the text cuts
+// at the same point.
+std::string cutAtText(uint64_t timeUs) {
+    const uint64_t ms = (timeUs + 999) / 1000;
+    const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    return std::to_string(ms / 1000) + "." + fraction;
+}
+
+std::string milliseconds(uint64_t us) {
+    const std::string tenths = std::to_string(us % 1000 / 100);
+    return std::to_string(us / 1000) + "." + tenths;
+}
 
 }  // namespace
 
@@ -378,20 +500,60 @@ bool convertMidiToCmf(std::span<const uint8_t> midiBytes, const OplBank& bank, c
         }
     } else {
         for (const uint16_t candidate : kCandidateClockRates) {
-            if (worstErrorUs(song, candidate) <= kMaxErrorUs) {
+            if (worstErrorUs(song, candidate) <= options.maxTimingErrorUs) {
                 rate = candidate;
                 break;
             }
         }
     }
-    conversion = MidiConversion{};
-    conversion.worstErrorUs = static_cast<uint32_t>(std::min<uint64_t>(worstErrorUs(song, rate), UINT32_MAX));
-    Converter converter(song, bank, rate, conversion);
-    if (!converter.run(error)) {
+    const auto convertUpTo = [&](uint64_t endUs, MidiConversion& result, std::string& why) {
+        result = MidiConversion{};
+        result.worstErrorUs = static_cast<uint32_t>(std::min<uint64_t>(worstErrorUs(song, rate), UINT32_MAX));
+        result.lengthUs = endUs;
+        Converter converter(song, bank, rate, endUs, result);
+        return converter.run(why);
+    };
+    const uint64_t endUs = options.cutAtUs ? cutPoint(song, *options.cutAtUs) : song.lengthUs;
+    if (!convertUpTo(endUs, conversion, error)) {
         conversion.cmf.clear();
         return false;
     }
-    return true;
+    if (!options.ticksPerSecond && conversion.worstErrorUs > options.maxTimingErrorUs) {
+        conversion.warnings.push_back("no clock rate keeps every event within " + milliseconds(options.maxTimingErrorUs) +
+                                      " ms of its MIDI time; at " + std::to_string(rate) + " ticks a second the worst is " +
+                                      milliseconds(conversion.worstErrorUs) + " ms");
+    }
+    if (conversion.cmf.size() <= core::kMusicAreaSize) {
+        return true;
+    }
+    const std::size_t size = conversion.cmf.size();
+    const bool farOver = size > kMaxCmfBytesWhileWriting;
+    error = "the converted song is " + (farOver ? "over " + std::to_string(kMaxCmfBytesWhileWriting) : std::to_string(size)) +
+            " bytes, " + std::to_string(size - core::kMusicAreaSize) + (farOver ? " or more" : "") +
+            " bytes over the 30,000 a presentation's music area holds";
+    // The longest cut that fits: songs grow with their length, so the last
+    // fitting cut point is found by halving, and is checked by converting it.
+    const std::vector<uint64_t> points = cutPoints(song, endUs);
+    std::size_t fitting = 0;  // how many of the points fit, as far as known
+    std::size_t low = 0, high = points.size();
+    std::string ignored;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        MidiConversion trial;
+        if (convertUpTo(points[middle], trial, ignored) && trial.cmf.size() <= core::kMusicAreaSize) {
+            fitting = middle + 1;
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (fitting > 0) {
+        const uint64_t longestUs = points[fitting - 1];
+        error += "; --cut-at " + cutAtText(longestUs) + " ends it at the longest length that fits (the " +
+                 (song.barStartsUs.empty() ? "whole second" : "bar") + " starting at " + cutAtText(longestUs) + " s)";
+    }
+    conversion.cmf.clear();
+    return false;
 }
 
 bool convertMidiFile(const std::string& path, const std::string& bankPath, const MidiConversionOptions& options,

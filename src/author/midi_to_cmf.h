@@ -4,16 +4,26 @@
 //
 // Time: CMF has one fixed clock, so every event's time (the tempo map
 // applied) is rounded to a tick of that clock. The clock rate is the lowest
-// of kCandidateClockRates that keeps every event within 1 ms of its MIDI
-// time at the rate the driver really runs (1,193,180 Hz over a whole timer
-// divisor); the last candidate always does, as half its tick is under 1 ms.
+// of kCandidateClockRates that keeps every event within the allowed error
+// (1 ms unless given) of its MIDI time at the rate the driver really runs
+// (1,193,180 Hz over a whole timer divisor); with 1 ms or more the last
+// candidate always does, as half its tick is under 1 ms.
+//
+// Size: events are written with running status, note offs as note ons of
+// velocity 0, and the events of one tick grouped channel by channel (their
+// order within a channel kept), so a chord on one channel shares one status
+// byte; a program change goes out only when the channel holds another record.
 //
 // Events kept: note ons and note offs (written as note on, velocity 0, with
 // running status) and program changes, renumbered to instrument records.
 // Controllers, pitch bend and pressure are left out: the driver ignores
 // them, or (controllers 0x66-0x69) gives them meanings a MIDI file does not.
 // SysEx and meta events are dropped; the song ends with FF 2F 00 at the MIDI
-// file's end.
+// file's end (or where it is cut). The file's first track name or text goes
+// into the CMF title, its copyright notice into the remarks.
+//
+// A song too big for a presentation is refused with the longest length that
+// fits: the last bar at which a cut leaves it within the music area.
 //
 // Instruments: each program that plays a note becomes one record of the
 // bank's patch for it; a program change goes out before a note whose channel
@@ -47,7 +57,8 @@
 
 namespace author {
 
-constexpr uint16_t kCandidateClockRates[] = {96, 100, 120, 140, 144, 160, 192, 200, 240, 250, 288, 300, 384, 400, 480, 500};
+constexpr uint16_t kCandidateClockRates[] = {48,  50,  60,  64,  72,  80,  96,  100, 120, 140, 144,
+                                             160, 192, 200, 240, 250, 288, 300, 384, 400, 480, 500};
 // What the header's word allows as a clock rate and the timer's 16-bit
 // divisor can reach.
 constexpr uint16_t kMinClockRate = 19;
@@ -62,8 +73,19 @@ enum class Drum : uint8_t { BassDrum, Snare, Tom, Cymbal, HiHat };
 // 42, 44, 46 hi-hats; the rest by likeness of sound (see the table).
 Drum drumForNote(uint8_t note);
 
+// How far an event may move from its MIDI time by default, in microseconds.
+constexpr uint32_t kDefaultMaxTimingErrorUs = 1'000;
+
 struct MidiConversionOptions {
     std::optional<uint16_t> ticksPerSecond;  // the clock rate; chosen when not given
+    // The largest distance from its MIDI time the chosen clock may put an
+    // event at: a larger one lets a coarser clock (fewer delta bytes, more
+    // events sharing a tick and its status byte) be chosen.
+    uint32_t maxTimingErrorUs = kDefaultMaxTimingErrorUs;
+    // Ends the song at the last bar that starts by this time (or at the time
+    // itself when the file has no bars before it): every note sounding
+    // there is keyed off and the track ends.
+    std::optional<uint64_t> cutAtUs;
 };
 
 struct MidiConversion {
@@ -71,7 +93,8 @@ struct MidiConversion {
     uint16_t ticksPerSecond = 0;
     uint32_t worstErrorUs = 0;  // the largest distance of an event from its MIDI time
     std::size_t instrumentCount = 0;
-    std::vector<std::string> warnings;  // channels folded together
+    uint64_t lengthUs = 0;               // the song's length as converted (cut, or whole)
+    std::vector<std::string> warnings;  // channels folded together, a tolerance not met
 };
 
 // The clock rate's real rate in the driver, in hertz.

@@ -102,7 +102,7 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
         if (isMidiPath(inputs.songPath)) {
             // A MIDI song is converted on the way in.
             MidiConversion conversion;
-            if (!convertMidiFile(inputs.songPath, inputs.bankPath, MidiConversionOptions{}, conversion, error)) {
+            if (!convertMidiFile(inputs.songPath, inputs.bankPath, inputs.midiOptions, conversion, error)) {
                 return false;
             }
             warnings.insert(warnings.end(), conversion.warnings.begin(), conversion.warnings.end());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "author/midi_to_cmf.h"
 #include "core/block/block.h"
 
 namespace author {
@@ -22,6 +23,7 @@ struct PresentationInputs {
     std::string fontPath;
     std::string songPath;
     std::string bankPath;  // for a MIDI song: the OPL2 bank (empty: the built-in one)
+    MidiConversionOptions midiOptions;  // for a MIDI song: how it is made to fit
     std::string templatePath;  // empty: the textshow beside this tool
     std::optional<uint8_t> openEffect;
     std::optional<uint8_t> revealEffect;

@@ -219,6 +219,9 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         {"build --screen " + screen + " --prompt-row 300 -o " + path("out"), "--prompt-row: takes a number 0-255"},
         {"build --screen " + screen + " --frobnicate -o " + path("out"), "build --help tells more"},
         {"render " + path("x.exe") + " --screen " + screen + " --frames " + path("out"), "not both"},
+        {"build --screen " + screen + " --max-timing-error 0 -o " + path("out"), "--max-timing-error: takes milliseconds, 0.1-1000"},
+        {"build --screen " + screen + " --cut-at -3 -o " + path("out"), "--cut-at: takes seconds, more than 0"},
+        {"midi2cmf " + path("notes.txt") + " --max-timing-error lots -o " + path("out"), "--max-timing-error"},
     };
     for (const Case& c : cases) {
         const CommandResult result = run(kAuthor + " " + c.arguments);
@@ -242,7 +245,7 @@ TEST_F(AuthorCommand, HelpOnEveryCommandAndTheVersion) {
         {"info --help", {"--json"}},
         {"play --help", {"--screen", "textshow --help lists them"}},
         {"render --help", {"--video", "--gif", "--keys"}},
-        {"midi2cmf --help", {"--bank", "--ticks-per-second"}},
+        {"midi2cmf --help", {"--bank", "--ticks-per-second", "--max-timing-error", "--cut-at"}},
         {"web --help", {"--template"}},
         {"--help-all", {"--block-out", "--ticks-per-second", "--video"}},
         {"--version", {"textshow-author " TEXTSHOW_VERSION "\n"}},

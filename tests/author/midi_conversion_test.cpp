@@ -35,14 +35,14 @@ author::OplBank plainBank() {
 struct EncodingCase {
     const char* name;
     std::vector<uint8_t> midi;
-    std::vector<uint8_t> music;  // expected music block at 96 ticks a second
+    std::vector<uint8_t> music;  // expected music block at 48 ticks a second
 };
 
 TEST(MidiConversion, WritesCompactEventsAndLeavesOutWhatTheDriverIgnores) {
     const std::vector<EncodingCase> cases = {
         {"one note, half a second",
          midiFile(0, 480, {Track().at(0, {0x90, 60, 100}).at(480, {0x80, 60, 64}).end()}),
-         {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 48, 60, 0, 0x00, 0xFF, 0x2F, 0x00}},
+         {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 24, 60, 0, 0x00, 0xFF, 0x2F, 0x00}},
         {"controllers, pitch bend, pressure, SysEx and text left out",
          midiFile(0, 480,
                   {Track()
@@ -55,20 +55,20 @@ TEST(MidiConversion, WritesCompactEventsAndLeavesOutWhatTheDriverIgnores) {
                        .at(100, {0xA0, 60, 0x20})
                        .at(180, {0x90, 60, 0})
                        .end()}),
-         {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 48, 60, 0, 0x00, 0xFF, 0x2F, 0x00}},
-        {"two channels: running status breaks only where the channel changes; trailing rest kept",
+         {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 24, 60, 0, 0x00, 0xFF, 0x2F, 0x00}},
+        {"two channels: a tick's events channel by channel, the one whose status runs on first; trailing rest kept",
          midiFile(1, 96,
                   {Track().at(0, {0xC0, 5}).at(0, {0x90, 50, 90}).at(48, {50, 0}).end(96),
                    Track().at(0, {0xC3, 7}).at(0, {0x93, 70, 80}).at(48, {0x83, 70, 0}).end()}),
-         {0x00, 0xC0, 0x00, 0x00, 0x90, 50, 90, 0x00, 0xC3, 0x01, 0x00, 0x93, 70, 80, 24, 0x90, 50, 0,
-          0x00, 0x93, 70, 0, 48, 0xFF, 0x2F, 0x00}},
+         {0x00, 0xC0, 0x00, 0x00, 0x90, 50, 90, 0x00, 0xC3, 0x01, 0x00, 0x93, 70, 80, 12, 70, 0,
+          0x00, 0x90, 50, 0, 24, 0xFF, 0x2F, 0x00}},
     };
     for (const EncodingCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         author::MidiConversion conversion;
         std::string error;
         ASSERT_TRUE(author::convertMidiToCmf(testCase.midi, plainBank(), {}, conversion, error)) << error;
-        EXPECT_EQ(conversion.ticksPerSecond, 96);
+        EXPECT_EQ(conversion.ticksPerSecond, 48);
         EXPECT_EQ(musicBlock(conversion.cmf), testCase.music);
     }
 }
@@ -114,7 +114,7 @@ TEST(MidiConversion, ChoosesTheLowestClockThatKeepsEventsWithinAMillisecond) {
         uint16_t expectedRate;  // 0: just the lowest one that meets the millisecond
     };
     const std::vector<ClockCase> cases = {
-        {"eighths at 120 a minute fit 96 Hz", 480, 240, 96},
+        {"eighths at 120 a minute fit 48 Hz", 480, 240, 48},
         {"a 7 ms grid needs a finer clock", 1000, 7, 0},
         {"odd spacing of 0.15 s", 96, 29, 0},
     };
@@ -135,7 +135,9 @@ TEST(MidiConversion, ChoosesTheLowestClockThatKeepsEventsWithinAMillisecond) {
         for (const uint16_t lower : author::kCandidateClockRates) {
             if (lower >= conversion.ticksPerSecond) break;
             author::MidiConversion coarser;
-            ASSERT_TRUE(author::convertMidiToCmf(midi, plainBank(), {lower}, coarser, error)) << error;
+            author::MidiConversionOptions atLower;
+            atLower.ticksPerSecond = lower;
+            ASSERT_TRUE(author::convertMidiToCmf(midi, plainBank(), atLower, coarser, error)) << error;
             EXPECT_GT(coarser.worstErrorUs, 1000u) << lower << " Hz would have done";
         }
         EXPECT_EQ(conversion.cmf[12] | conversion.cmf[13] << 8, conversion.ticksPerSecond);
