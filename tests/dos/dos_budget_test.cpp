@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "dos/dosbox_session.h"
@@ -30,7 +33,8 @@ std::vector<uint8_t> rhythmSwitchesSong() {
 }
 
 TEST(DosDriverBudget, AHostileSongDoesNotHoldTheMachine) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "textshow-dos-budget";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("textshow-dos-budget-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::vector<uint8_t> song = rhythmSwitchesSong();
     std::ofstream(folder / "switches.cmf", std::ios::binary)

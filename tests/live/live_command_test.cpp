@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +24,8 @@ std::string readFile(const std::filesystem::path& path) {
 // The sound queued in a window run is the headless run's sound, sample for
 // sample, for the same key script: the live clock only paces the machine.
 TEST(LiveCommand, TheSoundQueuedInAWindowRunIsTheHeadlessSound) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "textshow-live-sound";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("textshow-live-sound-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string textshow = TEXTSHOW_EXECUTABLE;
     const auto live = runCommand("SDL_AUDIODRIVER=dummy " + textshow +
