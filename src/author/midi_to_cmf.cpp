@@ -550,7 +550,8 @@ bool convertMidiToCmf(std::span<const uint8_t> midiBytes, const OplBank& bank, c
     if (fitting > 0) {
         const uint64_t longestUs = points[fitting - 1];
         error += "; --cut-at " + cutAtText(longestUs) + " ends it at the longest length that fits (the " +
-                 (song.barStartsUs.empty() ? "whole second" : "bar") + " starting at " + cutAtText(longestUs) + " s)";
+                 (song.barStartsUs.empty() ? "whole second" : "bar") + " starting at " + cutAtText(longestUs) +
+                 " s of its " + cutAtText(endUs) + " s)";
     }
     conversion.cmf.clear();
     return false;
