@@ -76,7 +76,9 @@ void addMidiFitOptions(CLI::App& command, MidiConversionOptions& options) {
 }
 
 // The options that make a presentation of a person's files.
-void addInputOptions(CLI::App& command, PresentationInputs& inputs) {
+// `withPlayerTemplate`: --template names the player whose block is the
+// starting point (web's --template names its page's files instead).
+void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPlayerTemplate = true) {
     command.add_option("--screen", inputs.screenPath, "the screen: .bin, .ans, .xb or plain text")->type_name("FILE");
     command.add_option("--font", inputs.fontPath, "the font: raw 8x16, PSF or an XBin's")->type_name("FILE");
     command.add_option("--song", inputs.songPath, "the song: CMF, or MIDI converted")->type_name("FILE");
@@ -103,8 +105,11 @@ void addInputOptions(CLI::App& command, PresentationInputs& inputs) {
             "the prompt line's row, 1-23 (0: no prompt)")
         ->type_name("N");
     command.add_flag("--custom-font", inputs.customFont, "show the block's font (on by itself for --font or an XBin)");
-    command.add_option("--template", inputs.templatePath, "the player to copy (default: the textshow beside this tool)")
-        ->type_name("EXE");
+    if (withPlayerTemplate) {
+        command
+            .add_option("--template", inputs.templatePath, "the player to copy (default: the textshow beside this tool)")
+            ->type_name("EXE");
+    }
 }
 
 void describeBuild(CLI::App& cli, BuildRequest& request) {
@@ -136,10 +141,10 @@ void describeReaders(CLI::App& cli, ExtractRequest& extract, InfoRequest& info) 
     informing->footer(kSources);
 }
 
-void addPresentationChoice(CLI::App& command, PresentationChoice& choice) {
+void addPresentationChoice(CLI::App& command, PresentationChoice& choice, bool withPlayerTemplate = true) {
     command.add_option("EXE_OR_BLOCK", choice.source, "a presentation: either player, a block or a page")
         ->type_name("");
-    addInputOptions(command, choice.inputs);
+    addInputOptions(command, choice.inputs, withPlayerTemplate);
 }
 
 void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
@@ -191,8 +196,13 @@ void describeWeb(CLI::App& cli, WebRequest& request) {
         "Writes DIR/index.html, textshow.js and textshow.wasm: the presentation\n"
         "in a web page, playable from any static file server (the page's files\n"
         "built beside this tool, or installed with it, with the block put in the\n"
-        "module).");
-    web->add_option("EXE_OR_BLOCK", request.source, "the presentation")->type_name("")->required();
+        "module). Also poster.png, the revealed screen the page shows before it\n"
+        "plays, and presentation.json; the page's title, favicon and link\n"
+        "preview come from the art's SAUCE record or the song.");
+    addPresentationChoice(*web, request.presentation, false);
+    web->add_option("--url", request.baseUrl,
+                    "the address the page will be served from (http or https),\nfor a link preview's absolute addresses")
+        ->type_name("BASE");
     web->add_option("-o", request.outputFolder, "the folder to write")->type_name("DIR")->required();
     web->add_option("--template", request.templateFolder, "the page's files to use")->type_name("DIR");
 }

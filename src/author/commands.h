@@ -57,9 +57,12 @@ struct MidiRequest {
 };
 
 struct WebRequest {
-    std::string source;
+    PresentationChoice presentation;
     std::string outputFolder;
     std::string templateFolder;
+    // The address the page will be served from, for the link preview's
+    // absolute addresses; empty: relative ones.
+    std::string baseUrl;
 };
 
 int runBuild(const BuildRequest& request);

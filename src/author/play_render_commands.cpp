@@ -9,6 +9,7 @@
 #include "author/block_source.h"
 #include "author/commands.h"
 #include "author/executable_block.h"
+#include "author/presentation_choice.h"
 #include "author/presentation_inputs.h"
 #include "author/process.h"
 #include "frontend/common/presentation_run.h"
@@ -16,24 +17,6 @@
 namespace author {
 
 namespace {
-
-// A presentation named by an executable or block, or built from inputs.
-bool presentationBlock(const PresentationChoice& choice, Block& block, std::string& error) {
-    if (!choice.source.empty()) {
-        return readBlockSource(choice.source, block, error);
-    }
-    Block templateBlock{};
-    if (!readBlockFromExecutable(templatePathOf(choice.inputs), templateBlock, error)) {
-        error = "template: " + error;
-        return false;
-    }
-    std::vector<std::string> warnings;
-    if (!assembleBlock(choice.inputs, templateBlock, block, warnings, error)) {
-        return false;
-    }
-    reportWarnings(warnings);
-    return true;
-}
 
 class TemporaryFolder {
 public:
@@ -92,7 +75,7 @@ private:
 int runPlay(const PlayRequest& request) {
     Block block{};
     std::string error;
-    if (!presentationBlock(request.presentation, block, error)) {
+    if (!choosePresentationBlock(request.presentation, block, error)) {
         reportError(error);
         return kExitInput;
     }
@@ -122,7 +105,7 @@ int runPlay(const PlayRequest& request) {
 int runRender(const RenderRequest& request) {
     Block block{};
     std::string error;
-    if (!presentationBlock(request.presentation, block, error)) {
+    if (!choosePresentationBlock(request.presentation, block, error)) {
         reportError(error);
         return kExitInput;
     }

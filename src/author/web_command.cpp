@@ -1,7 +1,10 @@
 // textshow-author web: a folder that plays a presentation in a web page,
 // made of the page's files built beside this tool with the presentation's
-// block put into the module.
+// block put into the module, its revealed screen as the poster shown before
+// the page plays, a favicon drawn from it, the title and a link preview in
+// the page's head, and presentation.json with what the page says.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +13,15 @@
 
 #include "author/block_source.h"
 #include "author/commands.h"
+#include "author/presentation_choice.h"
 #include "author/presentation_inputs.h"
+#include "author/sauce.h"
+#include "author/song_check.h"
 #include "author/web_module.h"
+#include "author/web_poster.h"
+#include "core/block/block.h"
 #include "frontend/common/atomic_file.h"
+#include "frontend/outputs/png_writer.h"
 
 namespace author {
 
@@ -23,6 +32,9 @@ namespace fs = std::filesystem;
 constexpr const char* kPageFile = "index.html";
 constexpr const char* kScriptFile = "textshow.js";
 constexpr const char* kModuleFile = "textshow.wasm";
+constexpr const char* kPosterFile = "poster.png";
+constexpr const char* kDetailsFile = "presentation.json";
+constexpr int kFaviconPixels = 32;
 // No page file is anywhere near this; a bigger one is not a page's.
 constexpr std::uintmax_t kMostFileBytes = 256u << 20;
 
@@ -61,20 +73,185 @@ bool readTemplate(const fs::path& folder, PageFiles& files, std::string& error) 
     return true;
 }
 
+// The page's words: the art's SAUCE title and author when it had them, else
+// the song's CMF title, else the program's name.
+struct PageTexts {
+    std::string artTitle;
+    std::string artAuthor;
+    std::string songTitle;
+    double songSeconds = 0.0;
+    std::string pageTitle;
+    std::string description;
+};
+
+PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block) {
+    PageTexts texts;
+    if (!choice.inputs.screenPath.empty()) {
+        std::vector<uint8_t> screen;
+        std::string ignored;
+        SauceRecord sauce;
+        std::size_t contentLength = 0;
+        if (readWholeFile(choice.inputs.screenPath, screen, ignored) && readSauce(screen, sauce, contentLength)) {
+            texts.artTitle = sauce.title;
+            texts.artAuthor = sauce.author;
+        }
+    }
+    SongInfo song;
+    std::string ignored;
+    if (readSongInfo(std::span<const uint8_t>(block).subspan(core::kMusicAreaOffset, core::kMusicAreaSize), song,
+                     ignored) &&
+        song.hasEndOfTrack) {
+        texts.songTitle = song.title;
+        texts.songSeconds = song.lengthSeconds;
+    }
+    if (!texts.artTitle.empty()) {
+        texts.pageTitle = texts.artAuthor.empty() ? texts.artTitle : texts.artTitle + " by " + texts.artAuthor;
+    } else if (!texts.songTitle.empty()) {
+        texts.pageTitle = texts.songTitle;
+    } else {
+        texts.pageTitle = "textshow";
+    }
+    texts.description = "Text-mode art" + (texts.artAuthor.empty() ? std::string() : " by " + texts.artAuthor) +
+                        " on an emulated DOS PC with VGA" +
+                        (texts.songTitle.empty() ? std::string(", with its FM music") : ", with the FM song \"" + texts.songTitle + "\"") +
+                        ". Click to play.";
+    return texts;
+}
+
+// Text as HTML shows it, in an element or a quoted attribute.
+std::string htmlEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string jsonEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (byte < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", byte);
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string presentationJson(const PageTexts& texts) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", texts.songSeconds);
+    return "{\n  \"title\": \"" + jsonEscaped(texts.pageTitle) + "\",\n  \"artTitle\": \"" + jsonEscaped(texts.artTitle) +
+           "\",\n  \"artAuthor\": \"" + jsonEscaped(texts.artAuthor) + "\",\n  \"songTitle\": \"" +
+           jsonEscaped(texts.songTitle) + "\",\n  \"songSeconds\": " + seconds + "\n}\n";
+}
+
+// An address a link preview can fetch the poster from: http or https, with
+// no characters that would need escaping, ending in one "/".
+bool checkBaseUrl(const std::string& url, std::string& base, std::string& error) {
+    const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    const bool plain = std::ranges::all_of(url, [](char c) {
+        return c > 0x20 && c < 0x7F && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\';
+    });
+    if (!web || !plain || url.find("://") + 3 >= url.size()) {
+        error = "takes an http:// or https:// address without spaces or quotes, not \"" + url + "\"";
+        return false;
+    }
+    base = url.back() == '/' ? url : url + "/";
+    return true;
+}
+
+// The template's page with its title, favicon and link preview filled in:
+// what the template has as "<title>textshow</title>" and "<link rel=\"icon\"
+// href=\"data:,\">" is replaced; a template without them keeps its own.
+std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
+                                  const std::string& favicon, const std::string& baseUrl) {
+    std::string page(templatePage.begin(), templatePage.end());
+    const std::string poster = baseUrl + kPosterFile;
+    const std::string title = htmlEscaped(texts.pageTitle);
+    const std::string description = htmlEscaped(texts.description);
+    std::string head = "<title>" + title + "</title>\n";
+    head += "<meta name=\"description\" content=\"" + description + "\">\n";
+    head += "<meta property=\"og:type\" content=\"website\">\n";
+    head += "<meta property=\"og:title\" content=\"" + title + "\">\n";
+    head += "<meta property=\"og:description\" content=\"" + description + "\">\n";
+    head += "<meta property=\"og:image\" content=\"" + htmlEscaped(poster) + "\">\n";
+    head += "<meta property=\"og:image:width\" content=\"720\">\n<meta property=\"og:image:height\" content=\"400\">\n";
+    if (!baseUrl.empty()) {
+        head += "<meta property=\"og:url\" content=\"" + htmlEscaped(baseUrl) + "\">\n";
+    }
+    head += "<meta name=\"twitter:card\" content=\"summary_large_image\">\n";
+    head += "<meta name=\"twitter:title\" content=\"" + title + "\">\n";
+    head += "<meta name=\"twitter:description\" content=\"" + description + "\">\n";
+    head += "<meta name=\"twitter:image\" content=\"" + htmlEscaped(poster) + "\">";
+    const auto replace = [&page](const std::string& from, const std::string& to) {
+        const std::size_t at = page.find(from);
+        if (at != std::string::npos) {
+            page.replace(at, from.size(), to);
+        }
+    };
+    replace("<title>textshow</title>", head);
+    replace("<link rel=\"icon\" href=\"data:,\">", "<link rel=\"icon\" type=\"image/png\" href=\"" + favicon + "\">");
+    return {page.begin(), page.end()};
+}
+
+bool writePngFile(const std::string& path, const PosterImage& image, std::string& error) {
+    return frontend::writePng(path, image.pixels.data(), image.width, image.height, error);
+}
+
+// The favicon as a data URL, made through a file in the page's folder that
+// is removed again.
+bool faviconDataUrl(const PosterImage& poster, const fs::path& folder, std::string& url, std::string& error) {
+    const fs::path path = folder / ".textshow-favicon.png";
+    const PosterImage icon = faviconOf(poster, kFaviconPixels);
+    std::vector<uint8_t> bytes;
+    const bool made = writePngFile(path.string(), icon, error) && readWholeFile(path, bytes, error);
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    if (!made) {
+        return false;
+    }
+    url = "data:image/png;base64," + base64(bytes);
+    return true;
+}
+
 }  // namespace
 
 int runWeb(const WebRequest& request) {
-    const std::string& source = request.source;
     const std::string& output = request.outputFolder;
     std::string templateFolder = request.templateFolder;
     const bool defaultTemplate = templateFolder.empty();
     if (defaultTemplate) {
         templateFolder = defaultWebTemplatePath();
     }
+    const PresentationChoice& choice = request.presentation;
+    if (choice.source.empty() == choice.inputs.screenPath.empty()) {
+        reportError("web takes EXE_OR_BLOCK or --screen FILE (and the rest), one of them");
+        return kExitUsage;
+    }
+    std::string error;
+    std::string baseUrl;
+    if (!request.baseUrl.empty() && !checkBaseUrl(request.baseUrl, baseUrl, error)) {
+        reportError("--url: " + error);
+        return kExitUsage;
+    }
 
     Block block{};
-    std::string error;
-    if (!readBlockSource(source, block, error)) {
+    if (!choosePresentationBlock(choice, block, error)) {
         reportError(error);
         return kExitInput;
     }
@@ -91,6 +268,12 @@ int runWeb(const WebRequest& request) {
         reportError("template: \"" + (fs::path(templateFolder) / kModuleFile).string() + "\": " + error);
         return kExitInput;
     }
+    PosterImage poster;
+    if (!renderPoster(block, poster, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    const PageTexts texts = pageTextsOf(choice, block);
 
     std::error_code code;
     if (fs::equivalent(output, templateFolder, code)) {
@@ -102,18 +285,27 @@ int runWeb(const WebRequest& request) {
         reportError("cannot create \"" + output + "\": " + code.message());
         return kExitOutput;
     }
+    const fs::path folder(output);
+    std::string favicon;
+    if (!writePngFile((folder / kPosterFile).string(), poster, error) || !faviconDataUrl(poster, folder, favicon, error)) {
+        reportError(error);
+        return kExitOutput;
+    }
+    const std::vector<uint8_t> page = pageWithHead(files.page, texts, favicon, baseUrl);
+    const std::string json = presentationJson(texts);
     // The module last: a page whose module is missing says so, rather than
     // playing another presentation.
-    const fs::path folder(output);
-    if (!frontend::writeFileAtomically((folder / kPageFile).string(), files.page, error) ||
+    if (!frontend::writeFileAtomically((folder / kPageFile).string(), page, error) ||
+        !frontend::writeFileAtomically((folder / kDetailsFile).string(), std::vector<uint8_t>(json.begin(), json.end()),
+                                       error) ||
         !frontend::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
         !frontend::writeFileAtomically((folder / kModuleFile).string(), module, error)) {
         reportError(error);
         return kExitOutput;
     }
-    std::fprintf(stderr, "textshow-author: wrote %s: %s (%zu bytes), %s (%zu bytes), %s (%zu bytes)\n",
-                 output.c_str(), kPageFile, files.page.size(), kScriptFile, files.script.size(), kModuleFile,
-                 module.size());
+    std::fprintf(stderr, "textshow-author: wrote %s: %s (%zu bytes, \"%s\"), %s, %s, %s (%zu bytes), %s (%zu bytes)\n",
+                 output.c_str(), kPageFile, page.size(), texts.pageTitle.c_str(), kPosterFile, kDetailsFile, kScriptFile,
+                 files.script.size(), kModuleFile, module.size());
     return 0;
 }
 

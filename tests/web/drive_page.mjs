@@ -29,7 +29,8 @@ function parseArguments(argv) {
   return options;
 }
 
-const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.json': 'application/json'};
 
 function serve(folder) {
   const server = createServer((request, response) => {
@@ -167,6 +168,12 @@ async function main() {
       return;
     }
     report('ready_ms', (await evaluate('textshow.stats.readyMs')).toFixed(1));
+    report('title', await evaluate('document.title'));
+    // The poster, under the start overlay until the first frame.
+    const posterShown = `(() => { const poster = document.getElementById('poster');
+                                  return !!poster && !poster.hidden &&
+                                         getComputedStyle(poster).backgroundImage.includes('poster.png'); })()`;
+    report('poster_before_start', await evaluate(posterShown));
 
     const click = async () => {
       for (const type of ['mousePressed', 'mouseReleased']) {
@@ -175,6 +182,7 @@ async function main() {
     };
     await click();
     await waitFor(`textshow.stats.firstFrameMs !== null`, 'the first frame');
+    report('poster_after_first_frame', await evaluate(posterShown));
     report('click_to_first_frame_ms',
            (await evaluate('textshow.stats.firstFrameMs - textshow.stats.startMs')).toFixed(1));
     report('load_to_first_frame_ms', (await evaluate('textshow.stats.firstFrameMs')).toFixed(1));

@@ -98,6 +98,10 @@ TEST_F(WebPageTest, AClickStartsItAndEnterOrATapEndsTheWaitShowingTheNativeFrame
         EXPECT_EQ(first(report, "exit_code"), "0");
         EXPECT_EQ(first(report, "sound"), "true");
         EXPECT_EQ(first(report, "canvas"), "960x720");
+        // Before the click the poster shows; the player's frames replace it.
+        EXPECT_EQ(first(report, "poster_before_start"), "true");
+        EXPECT_EQ(first(report, "poster_after_first_frame"), "false");
+        EXPECT_EQ(first(report, "title"), "Sixteen Colours") << "the built-in song's title, the art having none";
 
         // Up to the key, the page's run is the headless one: the same
         // frame, scaled by the canvas to 4:3.

@@ -279,7 +279,11 @@
         page.context.putImageData(page.image, 0, 0);
         page.imageWaiting = false;
         ++page.stats.framesPainted;
-        if (page.stats.firstFrameMs === null) page.stats.firstFrameMs = now;
+        if (page.stats.firstFrameMs === null) {
+          page.stats.firstFrameMs = now;
+          // The player's own frames take over from the poster.
+          element('poster').hidden = true;
+        }
       }
       page.paintedFrame = page.imageFrame;
     }

@@ -1,0 +1,27 @@
+#include "author/presentation_choice.h"
+
+#include <vector>
+
+#include "author/block_source.h"
+#include "author/executable_block.h"
+
+namespace author {
+
+bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error) {
+    if (!choice.source.empty()) {
+        return readBlockSource(choice.source, block, error);
+    }
+    Block templateBlock{};
+    if (!readBlockFromExecutable(templatePathOf(choice.inputs), templateBlock, error)) {
+        error = "template: " + error;
+        return false;
+    }
+    std::vector<std::string> warnings;
+    if (!assembleBlock(choice.inputs, templateBlock, block, warnings, error)) {
+        return false;
+    }
+    reportWarnings(warnings);
+    return true;
+}
+
+}  // namespace author
