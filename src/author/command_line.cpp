@@ -141,10 +141,10 @@ void describeReaders(CLI::App& cli, ExtractRequest& extract, InfoRequest& info) 
     informing->footer(kSources);
 }
 
-void addPresentationChoice(CLI::App& command, PresentationChoice& choice, bool withPlayerTemplate = true) {
+void addPresentationChoice(CLI::App& command, PresentationChoice& choice) {
     command.add_option("EXE_OR_BLOCK", choice.source, "a presentation: either player, a block or a page")
         ->type_name("");
-    addInputOptions(command, choice.inputs, withPlayerTemplate);
+    addInputOptions(command, choice.inputs);
 }
 
 void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
@@ -199,7 +199,12 @@ void describeWeb(CLI::App& cli, WebRequest& request) {
         "module). Also poster.png, the revealed screen the page shows before it\n"
         "plays, and presentation.json; the page's title, favicon and link\n"
         "preview come from the art's SAUCE record or the song.");
-    addPresentationChoice(*web, request.presentation, false);
+    web->add_option("EXE_OR_BLOCK", request.sources,
+                    "the presentation: either player, a block or a page\n(with --gallery, any number of them or of screens)")
+        ->type_name("");
+    addInputOptions(*web, request.presentation.inputs, false);
+    web->add_flag("--gallery", request.gallery,
+                  "a page of thumbnails of all the presentations given,\neach opening its own player page; a screen given\nbecomes a presentation with the other inputs");
     web->add_option("--url", request.baseUrl,
                     "the address the page will be served from (http or https),\nfor a link preview's absolute addresses")
         ->type_name("BASE");

@@ -57,6 +57,11 @@ struct MidiRequest {
 };
 
 struct WebRequest {
+    // The presentations named (one, or with `gallery` any number: each an
+    // executable, a block or a page, or a screen made a presentation with
+    // `presentation.inputs`), and the inputs.
+    std::vector<std::string> sources;
+    bool gallery = false;
     PresentationChoice presentation;
     std::string outputFolder;
     std::string templateFolder;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,70 @@ TEST_F(WebPageHeadTest, ThePosterIsTheWaitingScreenAndTheFaviconIsDrawnFromIt) {
     EXPECT_EQ(height, 32);
     EXPECT_NE(std::adjacent_find(favicon.begin(), favicon.end(), std::not_equal_to<>()), favicon.end())
         << "a favicon of one colour";
+}
+
+}  // namespace
+
+namespace {
+
+// A gallery: one grid page, one shared player (script and module), and for
+// each presentation its page, block, poster and details; screens given
+// become presentations with the other inputs, presentations stay as they are.
+TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
+    const auto built = testing_support::runCommand(kAuthor + " build --screen " + (kArt / "endoom.bin").string() +
+                                                   " --reveal unfold --block-out " + (folder / "own.bin").string());
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const testing_support::CommandResult result =
+        web("--gallery " + (kArt / "bs-alove.ans").string() + " " + (kArt / "endoom.bin").string() + " " +
+            (folder / "own.bin").string() + " " + (kArt / "endoom.bin").string() + " --reveal rollin --prompt-row 20");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const fs::path out = folder / "page";
+    const std::string names[] = {"bs-alove", "endoom", "own", "endoom-2"};
+    std::set<std::string> expected = {"index.html", "textshow.js", "textshow.wasm"};
+    for (const std::string& name : names) {
+        for (const char* extension : {".html", ".block", ".png", ".json"}) {
+            expected.insert(name + extension);
+        }
+    }
+    std::set<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        written.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(written, expected);
+
+    const std::string grid = textOf(out / "index.html");
+    std::size_t at = 0;
+    for (const std::string& name : names) {
+        const std::size_t link = grid.find("<a href=\"" + name + ".html\"><img src=\"" + name + ".png\"", at);
+        ASSERT_NE(link, std::string::npos) << name << " missing from the grid, or out of order\n" << grid;
+        at = link;
+    }
+    EXPECT_NE(grid.find("ansilove by burps"), std::string::npos);
+    EXPECT_NE(grid.find("slidedown / rollin / fadeout"), std::string::npos) << "a screen's options";
+    EXPECT_NE(grid.find("slidedown / unfold / fadeout"), std::string::npos) << "a presentation's own options";
+    EXPECT_NE(grid.find("song 1:36"), std::string::npos);
+
+    const std::string page = textOf(out / "bs-alove.html");
+    EXPECT_NE(page.find(R"(<meta name="textshow-block" content="bs-alove.block">)"), std::string::npos) << page;
+    EXPECT_NE(page.find(R"(<meta name="textshow-gallery" content="index.html">)"), std::string::npos);
+    // The template's page has no poster style to point elsewhere; its head does.
+    EXPECT_NE(page.find(R"(<meta property="og:image" content="bs-alove.png">)"), std::string::npos);
+
+    // The blocks are the presentations: the same screen twice with the same
+    // inputs gives the same block, and a presentation given is kept whole.
+    EXPECT_EQ(testing_support::readBytes(out / "endoom.block"), testing_support::readBytes(out / "endoom-2.block"));
+    EXPECT_EQ(testing_support::readBytes(out / "own.block"), testing_support::readBytes(folder / "own.bin"));
+    EXPECT_EQ(testing_support::readBytes(out / "textshow.wasm"), testing_support::readBytes(folder / "template" / "textshow.wasm"));
+}
+
+TEST_F(WebPageHeadTest, AGalleryRefusesWhatIsNeitherAPresentationNorAScreen) {
+    write(folder / "empty.bin", "");
+    const testing_support::CommandResult result =
+        web("--gallery " + (kArt / "endoom.bin").string() + " " + (folder / "empty.bin").string());
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("empty.bin\" is neither a presentation nor a screen"), std::string::npos)
+        << result.output;
+    EXPECT_FALSE(fs::exists(folder / "page" / "index.html"));
 }
 
 }  // namespace

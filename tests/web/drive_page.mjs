@@ -3,15 +3,16 @@
 // on 127.0.0.1, loads it, clicks to start, and then either
 //  - waits for a frame, holds the picture, screenshots the canvas, presses
 //    Enter and waits for the end (--after-frame N --screenshot FILE), or
-//  - plays for a while and stops with Escape (--play-seconds S),
+//  - plays for a while and stops with Escape (--play-seconds S), and for a
+//    gallery's page checks that it went back to the grid (--expect-gallery 1),
 // and prints what it saw as key=value lines. Exits 1 on any failure, 3 when
 // the page says it cannot play (page_failed=why). --from-file opens the page
 // as a file instead of from the server.
 //
 // Usage: node drive_page.mjs --dir DIR [--chromium PATH] [--viewport WxH] [--from-file 1]
 //        [--browser-flag FLAG]
-//        (--after-frame N --screenshot FILE [--end-with enter|kpenter|tap]
-//         | --play-seconds S)
+//        [--page FILE.html] (--after-frame N --screenshot FILE [--end-with enter|kpenter|tap]
+//         | --play-seconds S [--expect-gallery 1])
 
 import {spawn} from 'node:child_process';
 import {createServer} from 'node:http';
@@ -156,9 +157,10 @@ async function main() {
       }
     };
 
+    const pageFile = options.page || 'index.html';
     const url = options.fromFile
-      ? `file://${resolve(options.dir, 'index.html')}?stats`
-      : `http://127.0.0.1:${server.address().port}/index.html?stats`;
+      ? `file://${resolve(options.dir, pageFile)}?stats`
+      : `http://127.0.0.1:${server.address().port}/${pageFile}?stats`;
     await page('Page.navigate', {url});
     const state = await waitFor(`window.textshow && ['ready', 'failed'].includes(textshow.state) && textshow.state`,
                                 'the page to load', !options.fromFile);
@@ -169,10 +171,11 @@ async function main() {
     }
     report('ready_ms', (await evaluate('textshow.stats.readyMs')).toFixed(1));
     report('title', await evaluate('document.title'));
+    report('block_bytes', await evaluate('textshow.blockSections.length === 1 ? textshow.blockSections[0].byteLength : 0'));
     // The poster, under the start overlay until the first frame.
     const posterShown = `(() => { const poster = document.getElementById('poster');
                                   return !!poster && !poster.hidden &&
-                                         getComputedStyle(poster).backgroundImage.includes('poster.png'); })()`;
+                                         getComputedStyle(poster).backgroundImage.includes('.png'); })()`;
     report('poster_before_start', await evaluate(posterShown));
 
     const click = async () => {
@@ -215,6 +218,20 @@ async function main() {
       await sleep(Number(options.playSeconds) * 1000);
       await key('keyDown', 'Escape', 'Escape', 27);
       await key('keyUp', 'Escape', 'Escape', 27);
+      if (options.expectGallery) {
+        // A gallery's page goes back to the grid, where the arrows move.
+        await waitFor(`location.pathname.endsWith('/index.html') && document.readyState === 'complete' &&
+                       document.querySelectorAll('#grid a').length`, 'the gallery');
+        report('gallery_tiles', await evaluate(`document.querySelectorAll('#grid a').length`));
+        report('focused', await evaluate(`document.activeElement.getAttribute('href')`));
+        await key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+        await key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+        report('focused_after_right', await evaluate(`document.activeElement.getAttribute('href')`));
+        report('errors', errors.length);
+        for (const error of errors) report('error', error.replace(/\n/g, ' '));
+        process.exitCode = errors.length === 0 ? 0 : 1;
+        return;
+      }
     }
     await waitFor(`textshow.state === 'ended'`, 'the end of the presentation');
     await sleep(200);  // the worklet's counts, asked for at the end

@@ -70,10 +70,11 @@ protected:
 
     fs::path page() const { return folder / "page"; }
 
-    Report drive(const std::string& arguments, int exitCode = 0) const {
+    Report drive(const std::string& arguments, int exitCode = 0) const { return driveIn(page(), arguments, exitCode); }
+    Report driveIn(const fs::path& dir, const std::string& arguments, int exitCode = 0) const {
         const testing_support::CommandResult result = testing_support::runCommand(
             "timeout 150 " + std::string(TEXTSHOW_NODE) + " " + TEXTSHOW_PAGE_DRIVER + " --chromium " +
-            TEXTSHOW_CHROMIUM + " --dir " + page().string() + " " + arguments);
+            TEXTSHOW_CHROMIUM + " --dir " + dir.string() + " " + arguments);
         EXPECT_EQ(result.exitCode, exitCode) << result.output;
         return parseReport(result.output);
     }
@@ -126,6 +127,25 @@ TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
     EXPECT_EQ(first(report, "message"), "stopped with Escape");
     // It played meanwhile, on the 70 Hz grid.
     EXPECT_GT(std::stoi(first(report, "timing_frames")), 100);
+}
+
+// A gallery's page loads its block from the file beside it (the module is
+// the gallery's one), shows its own poster, and Escape takes it back to the
+// grid, where the arrows move between the thumbnails.
+TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
+    const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
+    const testing_support::CommandResult made = testing_support::runCommand(
+        std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --gallery -o " + (folder / "gallery").string() + " " + art +
+        "endoom.bin " + art + "bs-alove.ans");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const Report report = driveIn(folder / "gallery", "--page bs-alove.html --play-seconds 1 --expect-gallery 1");
+    EXPECT_EQ(first(report, "errors"), "0");
+    EXPECT_EQ(first(report, "title"), "ansilove by burps");
+    EXPECT_EQ(first(report, "block_bytes"), "38101");
+    EXPECT_EQ(first(report, "poster_before_start"), "true");
+    EXPECT_EQ(first(report, "gallery_tiles"), "2");
+    EXPECT_EQ(first(report, "focused"), "endoom.html");
+    EXPECT_EQ(first(report, "focused_after_right"), "bs-alove.html");
 }
 
 TEST_F(WebPageTest, OpenedFromAFileItPlaysWhereTheBrowserAllowsItAndSaysWhyWhereNot) {

@@ -65,9 +65,10 @@
     console.error('textshow: ' + message);
   }
 
-  // The module's bytes. A page opened from a file may read them only where
-  // the browser allows it (a setting or flag); fetch never does.
-  function wasmBytes(url) {
+  // A file's bytes (the module's, a block's). A page opened from a file may
+  // read them only where the browser allows it (a setting or flag); fetch
+  // never does.
+  function fileBytes(url) {
     if (location.protocol !== 'file:') {
       return fetch(url, {credentials: 'same-origin'}).then(function (response) {
         if (!response.ok) throw new Error('cannot load ' + url + ': HTTP ' + response.status);
@@ -91,12 +92,25 @@
     });
   }
 
+  // A page of a gallery names its presentation's block as a file beside it
+  // (<meta name="textshow-block" content="NAME.block">): the pages of one
+  // gallery share one module.
+  function metaContent(name) {
+    const meta = document.querySelector('meta[name="' + name + '"]');
+    return meta ? meta.getAttribute('content') : null;
+  }
+
   Module.instantiateWasm = function (imports, receive) {
-    wasmBytes(new URL('textshow.wasm', scriptUrl).href)
+    const blockFile = metaContent('textshow-block');
+    const block = blockFile ? fileBytes(new URL(blockFile, location.href).href) : Promise.resolve(null);
+    fileBytes(new URL('textshow.wasm', scriptUrl).href)
       .then(function (bytes) { return WebAssembly.compile(bytes); })
       .then(function (module) {
         page.blockSections = WebAssembly.Module.customSections(module, kBlockSection);
-        return WebAssembly.instantiate(module, imports).then(function (instance) {
+        return block.then(function (bytes) {
+          if (bytes) page.blockSections = [bytes];
+          return WebAssembly.instantiate(module, imports);
+        }).then(function (instance) {
           receive(instance, module);
         });
       })
@@ -113,6 +127,15 @@
       return false;
     }
     HEAPU8.set(new Uint8Array(page.blockSections[0]), Module._textshow_block_address());
+    return true;
+  }
+
+  // In a gallery, Escape (once the presentation has stopped, or before it
+  // starts) goes back to the grid.
+  function backToGallery() {
+    const gallery = metaContent('textshow-gallery');
+    if (!gallery) return false;
+    location.href = new URL(gallery, location.href).href;
     return true;
   }
 
@@ -264,6 +287,7 @@
     timings: function (timings) { page.stats.timings = timings; },
     ended: function (exitCode, outcome, message) {
       page.state = 'ended';
+      if (outcome === 'stopped' && backToGallery()) return;
       page.result = {exitCode: exitCode, outcome: outcome, message: message};
       if (page.audioNode) page.audioNode.port.postMessage('stats');
       const title = outcome === 'exited' ? 'The end' : outcome === 'stopped' ? 'Stopped' : 'The presentation failed';
@@ -330,6 +354,10 @@
         (event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space')) {
       event.preventDefault();
       start();
+      return;
+    }
+    if (page.state !== 'playing' && event.type === 'keydown' && event.code === 'Escape' && backToGallery()) {
+      event.preventDefault();
       return;
     }
     // The browser keeps its own fullscreen and developer keys.
