@@ -109,13 +109,52 @@ class Browser {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A gallery as a visitor uses it: the grid, its thumbnails loaded; the
+// second opened from the keyboard (arrow, Enter); a click to start it, Enter
+// at its prompt, played to its end; Escape back to the grid.
+const report = (key, value) => console.log(`${key}=${value}`);
+
+async function galleryFlow(page, evaluate, waitFor, server, width, height) {
+  const key = async (code, keyName, keyCode) => {
+    for (const type of ['keyDown', 'keyUp']) {
+      await page('Input.dispatchKeyEvent', {type, code, key: keyName, windowsVirtualKeyCode: keyCode,
+                                            nativeVirtualKeyCode: keyCode});
+    }
+  };
+  const grid = `http://127.0.0.1:${server.address().port}/index.html`;
+  await page('Page.navigate', {url: grid});
+  const onGrid = `location.pathname === '/index.html' && document.readyState === 'complete' &&
+                  document.querySelectorAll('#grid a').length`;
+  report('gallery_tiles', await waitFor(onGrid, 'the grid'));
+  // A thumbnail is its presentation's poster, loaded.
+  report('thumbnails_loaded', await waitFor(`(() => { const images = Array.from(document.querySelectorAll('#grid img'));
+      return images.every((i) => i.complete && i.naturalWidth === 720 && i.naturalHeight === 400) &&
+             images.map((i) => i.getAttribute('src')).join(' '); })()`, 'the thumbnails'));
+  await key('ArrowRight', 'ArrowRight', 39);
+  const second = await evaluate(`document.activeElement.getAttribute('href')`);
+  report('opened', second);
+  await key('Enter', 'Enter', 13);
+  await waitFor(`location.pathname === '/${second}' && window.textshow && textshow.state === 'ready'`, 'the page');
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page('Input.dispatchMouseEvent', {type, x: width / 2, y: height / 2, button: 'left', clickCount: 1});
+  }
+  await waitFor(`textshow.stats.firstFrameMs !== null`, 'the first frame');
+  // Enter once the presentation waits for it: a few seconds in.
+  await waitFor(`textshow.paintedFrame > 70 * 5`, 'the prompt');
+  await key('Enter', 'Enter', 13);
+  await waitFor(`textshow.state === 'ended'`, 'the end of the presentation');
+  report('outcome', await evaluate('textshow.result.outcome'));
+  await sleep(300);
+  await key('Escape', 'Escape', 27);
+  report('back_on_grid', await waitFor(onGrid, 'the grid again') > 0);
+}
+
 async function main() {
   const options = parseArguments(process.argv);
   const server = await serve(options.dir);
   const browser = new Browser(options.chromium, options.viewport,
                               options.browserFlag ? [options.browserFlag] : []);
   const errors = [];
-  const report = (key, value) => console.log(`${key}=${value}`);
   const deadline = Date.now() + 120000;
   try {
     const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
@@ -157,6 +196,13 @@ async function main() {
       }
     };
 
+    if (options.galleryFlow) {
+      await galleryFlow(page, evaluate, waitFor, server, width, height);
+      report('errors', errors.length);
+      for (const error of errors) report('error', error.replace(/\n/g, ' '));
+      process.exitCode = errors.length === 0 ? 0 : 1;
+      return;
+    }
     const pageFile = options.page || 'index.html';
     const url = options.fromFile
       ? `file://${resolve(options.dir, pageFile)}?stats`
@@ -177,6 +223,20 @@ async function main() {
                                   return !!poster && !poster.hidden &&
                                          getComputedStyle(poster).backgroundImage.includes('.png'); })()`;
     report('poster_before_start', await evaluate(posterShown));
+    report('og_image', await evaluate(`(document.querySelector('meta[property="og:image"]') || {}).content`));
+    report('twitter_card', await evaluate(`(document.querySelector('meta[name="twitter:card"]') || {}).content`));
+    if (options.posterShot) {
+      // The poster as it is drawn, without the overlay's dimming.
+      await evaluate(`document.getElementById('overlay').style.visibility = 'hidden'`);
+      await sleep(100);
+      const box = await evaluate(`(() => { const r = document.getElementById('poster').getBoundingClientRect();
+                                           return [r.x, r.y, r.width, r.height]; })()`);
+      const shot = await page('Page.captureScreenshot', {format: 'png', fromSurface: true,
+        clip: {x: box[0], y: box[1], width: box[2], height: box[3], scale: 1}});
+      writeFileSync(options.posterShot, Buffer.from(shot.data, 'base64'));
+      report('poster_box', `${box[2]}x${box[3]}`);
+      await evaluate(`document.getElementById('overlay').style.visibility = ''`);
+    }
 
     const click = async () => {
       for (const type of ['mousePressed', 'mouseReleased']) {

@@ -129,6 +129,51 @@ TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
     EXPECT_GT(std::stoi(first(report, "timing_frames")), 100);
 }
 
+// Before the click the page shows the poster: the frame the headless player
+// shows at the wait, scaled to the canvas's place; and the link preview's
+// tags point at it.
+TEST_F(WebPageTest, BeforeTheClickThePosterShowsTheWaitingScreen) {
+    FirstKeyboardRead firstRead;
+    frontend::PresentationOptions headless;
+    std::string error;
+    ASSERT_TRUE(frontend::parseKeyScript("enter@wait+10", headless.keys, error)) << error;
+    headless.observers.push_back(&firstRead);
+    frontend::runPresentation(app::playerProgram(), headless);
+    ASSERT_GT(firstRead.frame, 0u);
+
+    const fs::path shot = folder / "poster-shown.png";
+    const Report report = drive("--poster-shot " + shot.string() + " --play-seconds 1");
+    EXPECT_EQ(first(report, "errors"), "0");
+    EXPECT_EQ(first(report, "poster_box"), "960x720");
+    EXPECT_EQ(first(report, "og_image"), "poster.png");
+    EXPECT_EQ(first(report, "twitter_card"), "summary_large_image");
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(frontend::readPng(shot.string(), pixels, width, height, error)) << error;
+    const std::vector<uint32_t> frame = testing_support::headlessFrame(app::playerProgram(), firstRead.frame + 30);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_GT(testing_support::expectScaledFrame(pixels, width, {0, 0, width, height}, frame), width * height / 2);
+}
+
+// A gallery of three as a visitor uses it: the grid's thumbnails are the
+// posters; the arrow and Enter open the second, which plays to its end; and
+// Escape goes back to the grid.
+TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
+    const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
+    const testing_support::CommandResult made = testing_support::runCommand(
+        std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --gallery -o " + (folder / "gallery").string() + " " + art +
+        "endoom.bin " + art + "bs-alove.ans " + TEXTSHOW_EXECUTABLE);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const Report report = driveIn(folder / "gallery", "--gallery-flow 1");
+    EXPECT_EQ(first(report, "errors"), "0");
+    EXPECT_EQ(first(report, "gallery_tiles"), "3");
+    EXPECT_EQ(first(report, "thumbnails_loaded"), "endoom.png bs-alove.png show-textshow.png");
+    EXPECT_EQ(first(report, "opened"), "bs-alove.html");
+    EXPECT_EQ(first(report, "outcome"), "exited");
+    EXPECT_EQ(first(report, "back_on_grid"), "true");
+}
+
 // A gallery's page loads its block from the file beside it (the module is
 // the gallery's one), shows its own poster, and Escape takes it back to the
 // grid, where the arrows move between the thumbnails.
