@@ -71,6 +71,13 @@ protected:
     fs::path page() const { return folder / "page"; }
 
     Report drive(const std::string& arguments, int exitCode = 0) const { return driveIn(page(), arguments, exitCode); }
+    // A gallery of `inputs` in folder/gallery.
+    bool makeGallery(const std::string& inputs) const {
+        const testing_support::CommandResult made = testing_support::runCommand(
+            std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --gallery -o " + (folder / "gallery").string() + " " + inputs);
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return made.exitCode == 0;
+    }
     Report driveIn(const fs::path& dir, const std::string& arguments, int exitCode = 0) const {
         const testing_support::CommandResult result = testing_support::runCommand(
             "timeout 150 " + std::string(TEXTSHOW_NODE) + " " + TEXTSHOW_PAGE_DRIVER + " --chromium " +
@@ -161,10 +168,7 @@ TEST_F(WebPageTest, BeforeTheClickThePosterShowsTheWaitingScreen) {
 // Escape goes back to the grid.
 TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
     const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
-    const testing_support::CommandResult made = testing_support::runCommand(
-        std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --gallery -o " + (folder / "gallery").string() + " " + art +
-        "endoom.bin " + art + "bs-alove.ans " + TEXTSHOW_EXECUTABLE);
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans " + TEXTSHOW_EXECUTABLE));
     const Report report = driveIn(folder / "gallery", "--gallery-flow 1");
     EXPECT_EQ(first(report, "errors"), "0");
     EXPECT_EQ(first(report, "gallery_tiles"), "3");
@@ -179,10 +183,7 @@ TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
 // grid, where the arrows move between the thumbnails.
 TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
-    const testing_support::CommandResult made = testing_support::runCommand(
-        std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --gallery -o " + (folder / "gallery").string() + " " + art +
-        "endoom.bin " + art + "bs-alove.ans");
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans"));
     const Report report = driveIn(folder / "gallery", "--page bs-alove.html --play-seconds 1 --expect-gallery 1");
     EXPECT_EQ(first(report, "errors"), "0");
     EXPECT_EQ(first(report, "title"), "ansilove by burps");
