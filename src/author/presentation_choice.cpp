@@ -7,7 +7,8 @@
 
 namespace author {
 
-bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error) {
+bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error,
+                             const std::string& about) {
     if (!choice.source.empty()) {
         return readBlockSource(choice.source, block, error);
     }
@@ -19,6 +20,11 @@ bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std
     std::vector<std::string> warnings;
     if (!assembleBlock(choice.inputs, templateBlock, block, warnings, error)) {
         return false;
+    }
+    if (!about.empty()) {
+        for (std::string& warning : warnings) {
+            warning = about + ": " + warning;
+        }
     }
     reportWarnings(warnings);
     return true;

@@ -10,7 +10,9 @@
 
 namespace author {
 
-// Fills `block`; warnings of the build from inputs are reported on stderr.
-bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error);
+// Fills `block`; warnings of the build from inputs are reported on stderr,
+// each after `about` when given (a gallery names the file they are about).
+bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error,
+                             const std::string& about = "");
 
 }  // namespace author

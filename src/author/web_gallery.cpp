@@ -140,7 +140,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
         } else {
             // Not a presentation: a screen, made one with the other inputs.
             choice.inputs.screenPath = source;
-            if (!choosePresentationBlock(choice, entry.block, error)) {
+            if (!choosePresentationBlock(choice, entry.block, error, "\"" + source + "\"")) {
                 reportError("\"" + source + "\" is neither a presentation nor a screen: " + error);
                 return kExitInput;
             }

@@ -209,6 +209,8 @@ TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
         web("--gallery " + (kArt / "bs-alove.ans").string() + " " + (kArt / "endoom.bin").string() + " " +
             (folder / "own.bin").string() + " " + (kArt / "endoom.bin").string() + " --reveal rollin --prompt-row 20");
     ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("bs-alove.ans\": the art is 59 rows high"), std::string::npos)
+        << "a warning names the screen it is about\n" << result.output;
     const fs::path out = folder / "page";
     const std::string names[] = {"bs-alove", "endoom", "own", "endoom-2"};
     std::set<std::string> expected = {"index.html", "textshow.js", "textshow.wasm"};
