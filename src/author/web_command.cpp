@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "author/commands.h"
@@ -67,15 +66,8 @@ int runWeb(const WebRequest& request) {
     }
     const PageTexts texts = pageTextsOf(choice, block);
 
-    std::error_code code;
-    if (fs::equivalent(output, templateFolder, code)) {
-        reportError("web: the output \"" + output + "\" is the template's folder; give another");
-        return kExitUsage;
-    }
-    fs::create_directories(output, code);
-    if (code) {
-        reportError("cannot create \"" + output + "\": " + code.message());
-        return kExitOutput;
+    if (const int failed = prepareOutputFolder(output, templateFolder); failed != 0) {
+        return failed;
     }
     const fs::path folder(output);
     std::string favicon;

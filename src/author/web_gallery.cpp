@@ -149,24 +149,15 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
             reportError("\"" + source + "\": " + error);
             return kExitInput;
         }
-        entry.texts = pageTextsOf(choice, entry.block);
-        if (entry.texts.pageTitle == "textshow") {
-            entry.texts.pageTitle = fs::path(source).stem().string();
-        }
+        // In a grid, an untitled presentation goes by its file's name.
+        entry.texts = pageTextsOf(choice, entry.block, fs::path(source).stem().string());
         entry.effects = effectsOf(entry.block);
         entry.name = entryName(source, taken);
         entries.push_back(std::move(entry));
     }
 
-    std::error_code code;
-    if (fs::equivalent(request.outputFolder, templateFolder, code)) {
-        reportError("web: the output \"" + request.outputFolder + "\" is the template's folder; give another");
-        return kExitUsage;
-    }
-    fs::create_directories(request.outputFolder, code);
-    if (code) {
-        reportError("cannot create \"" + request.outputFolder + "\": " + code.message());
-        return kExitOutput;
+    if (const int failed = prepareOutputFolder(request.outputFolder, templateFolder); failed != 0) {
+        return failed;
     }
     const fs::path folder(request.outputFolder);
     const auto writeText = [&error](const fs::path& path, const std::string& text) {

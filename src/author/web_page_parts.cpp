@@ -74,7 +74,7 @@ bool readTemplate(const fs::path& folder, PageFiles& files, std::string& error) 
 }
 
 
-PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block) {
+PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block, const std::string& fallbackTitle) {
     PageTexts texts;
     if (!choice.inputs.screenPath.empty()) {
         std::vector<uint8_t> screen;
@@ -99,7 +99,7 @@ PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block) {
     } else if (!texts.songTitle.empty()) {
         texts.pageTitle = texts.songTitle;
     } else {
-        texts.pageTitle = "textshow";
+        texts.pageTitle = fallbackTitle;
     }
     texts.description = "Text-mode art" + (texts.artAuthor.empty() ? std::string() : " by " + texts.artAuthor) +
                         " on an emulated DOS PC with VGA" +
@@ -179,6 +179,20 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
         replace("url(\"poster.png\")", "url(\"" + posterFile + "\")");
     }
     return {page.begin(), page.end()};
+}
+
+int prepareOutputFolder(const std::string& output, const std::string& templateFolder) {
+    std::error_code code;
+    if (fs::equivalent(output, templateFolder, code)) {
+        reportError("web: the output \"" + output + "\" is the template's folder; give another");
+        return kExitUsage;
+    }
+    fs::create_directories(output, code);
+    if (code) {
+        reportError("cannot create \"" + output + "\": " + code.message());
+        return kExitOutput;
+    }
+    return 0;
 }
 
 bool writePngFile(const std::string& path, const PosterImage& image, std::string& error) {

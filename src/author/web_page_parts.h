@@ -46,7 +46,10 @@ struct PageTexts {
     std::string description;
 };
 
-PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block);
+// `fallbackTitle` is the page's title when neither the art nor the song
+// names one.
+PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block,
+                      const std::string& fallbackTitle = "textshow");
 
 // Text as HTML shows it, in an element or a quoted attribute.
 std::string htmlEscaped(const std::string& text);
@@ -65,6 +68,11 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
                                   const std::string& favicon, const std::string& baseUrl,
                                   const std::string& posterFile = kPosterFile, const std::string& pageFile = "",
                                   const std::string& moreHead = "");
+
+// Makes the folder a page (or a gallery) is written to. Returns 0, or the
+// exit code after saying why: the folder is the template's, or cannot be
+// made.
+int prepareOutputFolder(const std::string& output, const std::string& templateFolder);
 
 bool writePngFile(const std::string& path, const PosterImage& image, std::string& error);
 // The favicon as a data URL, made through a file in `folder` that is

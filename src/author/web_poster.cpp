@@ -19,7 +19,8 @@ constexpr uint8_t kEnterMakeCode = 0x1C;
 class PosterCapture : public pc::MachineObserver {
 public:
     void onFrame(const pc::vga::Frame& frame) override {
-        if (!enterSeen_) {
+        // A frame like the one before changes nothing kept.
+        if (!enterSeen_ && (frame.changed || pixels_.empty())) {
             pixels_.assign(frame.pixels, frame.pixels + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
         }
     }
