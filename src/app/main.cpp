@@ -25,13 +25,19 @@ void reportStats(const frontend::LiveOutcome& outcome) {
                      std::chrono::duration<double, std::milli>(*stats.firstPresent - processStart).count());
     }
     std::fprintf(stderr,
-                 "textshow: %llu frames shown; handed to the display off the 70.087 Hz grid by: median %.3f ms, "
-                 "99th percentile %.3f ms, most %.3f ms; showing took: median %.3f ms, 99th percentile %.3f ms; "
-                 "clock re-anchored %llu times\n",
+                 "textshow: %llu frames played, %llu of them handed to the display; at their times, off the "
+                 "70.087 Hz grid by: median %.3f ms, 99th percentile %.3f ms, most %.3f ms; showing took: median "
+                 "%.3f ms, 99th percentile %.3f ms; clock re-anchored %llu times\n",
+                 static_cast<unsigned long long>(stats.framesPlayed),
                  static_cast<unsigned long long>(stats.framesPresented), frontend::percentile(distances, 0.5),
                  frontend::percentile(distances, 0.99), frontend::percentile(distances, 1.0),
                  frontend::percentile(stats.presentMs, 0.5), frontend::percentile(stats.presentMs, 0.99),
                  static_cast<unsigned long long>(stats.clockResets));
+    if (stats.firstPresent && stats.lastPresent > stats.firstPresent) {
+        const double seconds = std::chrono::duration<double>(*stats.lastPresent - *stats.firstPresent).count();
+        std::fprintf(stderr, "textshow: woke %llu times, %.1f a second\n",
+                     static_cast<unsigned long long>(stats.wakeups), static_cast<double>(stats.wakeups) / seconds);
+    }
     for (const float latency : stats.keyToFrameMs) {
         std::fprintf(stderr, "textshow: key to the first frame completed after it, shown: %.2f ms\n", latency);
     }

@@ -9,13 +9,12 @@
 
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <span>
 #include <vector>
 
-namespace pc {
+#include "pc/event_source.h"
 
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+namespace pc {
 
 class Keyboard {
 public:

@@ -244,7 +244,6 @@ uint8_t Machine::readPort(uint16_t port) {
     // reads rather than two leave room for waits in a row that each return
     // at their first read (a retrace wait called again inside the retrace);
     // more would cost reads at every blanking edge a loop passes.
-    constexpr int kPollsBeforeJump = 3;
     if (pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
         // Only while nothing has changed since the last read: an edge or a
         // byte that came during that read's own time must be seen now.
@@ -289,6 +288,11 @@ uint8_t Machine::readPort(uint16_t port) {
         spendOnAccess(config_.costs.portAccessNs);
     }
     return value;
+}
+
+bool Machine::waitingForKey() const {
+    return pollStreak_ >= kPollsBeforeJump && (lastPolledPort_ == 0x60 || lastPolledPort_ == 0x64) &&
+           keyboard_.queueEmpty() && keyboard_.lastArrivalNs() <= lastPollReadNs_ && !keyboard_.outputFull();
 }
 
 void Machine::writePort(uint16_t port, uint8_t value) {

@@ -123,6 +123,10 @@ public:
     fmdriver::ResidentDriver* musicDriver() { return musicDriver_.get(); }
 
     uint64_t nowNs() const { return nowNs_; }
+    // Whether the program is in a loop that only reads the keyboard, with no
+    // key come or coming since the loop began: until a key comes it changes
+    // nothing but the keyboard's own state.
+    bool waitingForKey() const;
     // Whether run() is inside the program (so endProgram can end it).
     bool programRunning() const { return programRunning_; }
     const MachineConfig& config() const { return config_; }
@@ -166,6 +170,9 @@ private:
     uint64_t nextEventNs() const;
     void deliverKeyboardInterrupt();
     void notCalledFromPoll() { pollStreak_ = 0; }
+    // After this many identical reads of one port in a row the program is
+    // taken to be waiting for a change (see readPort).
+    static constexpr int kPollsBeforeJump = 3;
     uint32_t textAddress(uint32_t offset) const { return kTextMemoryStart + (offset % kTextMemoryBytes); }
     void storeText(uint32_t offset, uint8_t value);
 

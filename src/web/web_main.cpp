@@ -68,7 +68,8 @@ EMSCRIPTEN_KEEPALIVE int textshow_play(int withSound, int keepTimings) {
     }
     std::unique_ptr<frontend::LiveSession> session;
     presentation.prepareMachine = [&](pc::Machine& machine) {
-        session = std::make_unique<frontend::LiveSession>(machine, display, keepTimings != 0);
+        session = std::make_unique<frontend::LiveSession>(machine, display, withSound != 0 ? &audio : nullptr,
+                                                            keepTimings != 0);
     };
     const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), presentation);
 
@@ -77,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE int textshow_play(int withSound, int keepTimings) {
         const std::vector<float> distances = frontend::offsetDistancesMs(stats);
         const auto late = std::count_if(stats.offsetsMs.begin(), stats.offsetsMs.end(),
                                         [](float offset) { return offset > kFramePeriodMs; });
-        textshowPageTimings(static_cast<double>(stats.framesPresented), static_cast<double>(late),
+        textshowPageTimings(static_cast<double>(stats.framesPlayed), static_cast<double>(late),
                             frontend::percentile(distances, 0.5), frontend::percentile(distances, 0.99),
                             frontend::percentile(distances, 1.0), static_cast<double>(stats.clockResets));
     }

@@ -18,6 +18,8 @@ public:
 
     void start(uint64_t emulatedNs, WallClock::time_point wallNow);
     WallClock::time_point wallTimeOf(uint64_t emulatedNs) const;
+    // The emulated time due at `wall` (the anchor's, for a wall time before it).
+    uint64_t emulatedTimeAt(WallClock::time_point wall) const;
     // Moves the anchor when emulated time `emulatedNs`, reached at `wallNow`,
     // is more than kMaxLag late. Returns whether it moved.
     bool catchUp(uint64_t emulatedNs, WallClock::time_point wallNow);

@@ -70,7 +70,7 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
     }
     std::unique_ptr<LiveSession> session;
     presentation.prepareMachine = [&](pc::Machine& machine) {
-        session = std::make_unique<LiveSession>(machine, *display, options.keepTimings);
+        session = std::make_unique<LiveSession>(machine, *display, audio.get(), options.keepTimings);
     };
     outcome.result = runPresentation(program, presentation);
     // The terminal is put back before anything else is written to it.

@@ -34,37 +34,93 @@ std::vector<float> offsetDistancesMs(const PresentationStats& stats) {
     return distances;
 }
 
-LiveSession::LiveSession(pc::Machine& machine, LiveDisplay& display, bool keepTimings)
-    : machine_(machine), display_(display), keepTimings_(keepTimings) {
+LiveSession::LiveSession(pc::Machine& machine, LiveDisplay& display, LiveAudio* audio, bool keepTimings)
+    : machine_(machine), display_(display), audio_(audio), keepTimings_(keepTimings) {
     machine_.addObserver(this);
     machine_.addEventSource(this);
 }
 
-uint64_t LiveSession::nextEventNs() const { return ended_ ? pc::kNever : nextPaceNs_; }
+uint64_t LiveSession::nextEventNs() const { return ended_ ? pc::kNever : nextEventNs_; }
 
-void LiveSession::processEventsAt(uint64_t nowNs) {
-    holdUntil(nowNs);
-    nextPaceNs_ = nowNs + kPaceStepNs;
+// The next frame, unless the program only waits for a key: then the next
+// frame that can look different, or the next chunk of audio.
+uint64_t LiveSession::nextWakeNs(uint64_t nowNs) const {
+    if (!machine_.waitingForKey()) {
+        return machine_.vga().nextFrameReadyNs();
+    }
+    uint64_t wake = machine_.vga().nextPictureChangeNs();
+    if (audio_ != nullptr && machine_.musicDriver() != nullptr) {
+        wake = std::min(wake, nextAudioNs_);
+    }
+    return std::max(wake, nowNs + 1);
 }
 
-LiveClock::WallClock::time_point LiveSession::holdUntil(uint64_t emulatedNs) {
-    const LiveClock::WallClock::time_point due = clock_.wallTimeOf(emulatedNs);
+// The emulation has come up to the wall clock: make what is due now, then
+// sleep until the next thing to do. A key that wakes the session lets the
+// emulation run up to the key's own time first.
+void LiveSession::processEventsAt(uint64_t nowNs) {
+    makeAudioUpTo(nowNs);
+    if (unshownFrame_) {
+        present(*unshownFrame_, false);
+    }
+    nextEventNs_ = std::max(sleepUntil(nextWakeNs(nowNs)), nowNs + 1);
+}
+
+uint64_t LiveSession::sleepUntil(uint64_t emulatedNs) {
+    const LiveClock::WallClock::time_point start = LiveClock::WallClock::now();
+    const LiveClock::WallClock::time_point due =
+        emulatedNs == pc::kNever ? LiveClock::WallClock::time_point::max() : clock_.wallTimeOf(emulatedNs);
     for (;;) {
-        display_.pollInput(*this);
-        if (stopRequest_ && machine_.programRunning()) {
-            ended_ = true;
-            auto [exitCode, reason] = std::move(*stopRequest_);
-            machine_.endProgram(pc::RunOutcome::Stopped, exitCode, std::move(reason));
+        takeInput();
+        if (keyCame_) {
+            const uint64_t keyNs = *keyCame_;
+            keyCame_.reset();
+            return keyNs;
         }
         const LiveClock::WallClock::time_point now = LiveClock::WallClock::now();
         if (now >= due) {
             if (clock_.catchUp(emulatedNs, now)) {
                 ++stats_.clockResets;
             }
-            return now;
+            return emulatedNs;
+        }
+        if (now - start >= kLongestSleep) {
+            return clock_.emulatedTimeAt(now);
+        }
+        display_.waitForInput(due - start > kLongestSleep ? start + kLongestSleep : due);
+        ++stats_.wakeups;
+    }
+}
+
+void LiveSession::holdUntil(uint64_t emulatedNs) {
+    const LiveClock::WallClock::time_point due = clock_.wallTimeOf(emulatedNs);
+    for (;;) {
+        takeInput();
+        if (LiveClock::WallClock::now() >= due) {
+            return;
         }
         display_.waitForInput(due);
+        ++stats_.wakeups;
     }
+}
+
+void LiveSession::takeInput() {
+    display_.pollInput(*this);
+    if (stopRequest_ && machine_.programRunning()) {
+        ended_ = true;
+        auto [exitCode, reason] = std::move(*stopRequest_);
+        machine_.endProgram(pc::RunOutcome::Stopped, exitCode, std::move(reason));
+    }
+}
+
+void LiveSession::makeAudioUpTo(uint64_t nowNs) {
+    pc::fmdriver::ResidentDriver* driver = machine_.musicDriver();
+    if (audio_ == nullptr || driver == nullptr || nowNs < nextAudioNs_) {
+        return;
+    }
+    driver->renderAudioUpTo(nowNs);
+    audio_->flush();
+    nextAudioNs_ = nowNs + kAudioChunkNs;
 }
 
 void LiveSession::onFrame(const pc::vga::Frame& frame) {
@@ -73,28 +129,40 @@ void LiveSession::onFrame(const pc::vga::Frame& frame) {
     }
     if (!started_) {
         clock_.start(frame.readyNs, LiveClock::WallClock::now());
-        nextPaceNs_ = frame.readyNs + kPaceStepNs;
         started_ = true;
+        nextEventNs_ = frame.readyNs;
+        nextAudioNs_ = frame.readyNs;
     }
-    // The audio up to this moment, queued before the wait so the sound
-    // device always has some in hand.
-    if (pc::fmdriver::ResidentDriver* driver = machine_.musicDriver()) {
-        driver->renderAudioUpTo(frame.readyNs);
+    ++stats_.framesPlayed;
+    const bool awaited = frame.readyNs >= nextEventNs_;
+    if (!awaited && !frame.changed) {
+        unshownFrame_ = frame;  // the display shows this picture already
+        return;
     }
-    const LiveClock::WallClock::time_point due = clock_.wallTimeOf(frame.readyNs);
-    const LiveClock::WallClock::time_point handed = holdUntil(frame.readyNs);
+    // A frame that changed while the session slept past it (the program
+    // stopped waiting, or ended) is shown now, and the session is due again.
+    nextEventNs_ = std::min(nextEventNs_, frame.readyNs);
+    holdUntil(frame.readyNs);  // never shown before its time
+    present(frame, awaited);
+}
 
+void LiveSession::present(const pc::vga::Frame& frame, bool atItsTime) {
+    unshownFrame_.reset();
+    const LiveClock::WallClock::time_point handed = LiveClock::WallClock::now();
     display_.present(frame, machine_.vga());
     const LiveClock::WallClock::time_point shown = LiveClock::WallClock::now();
     if (!stats_.firstPresent) {
         stats_.firstPresent = shown;
     }
+    stats_.lastPresent = shown;
     ++stats_.framesPresented;
     if (!keepTimings_) {
         return;
     }
-    stats_.offsetsMs.push_back(millisecondsBetween(due, handed));
-    stats_.presentMs.push_back(millisecondsBetween(handed, shown));
+    if (atItsTime) {
+        stats_.offsetsMs.push_back(millisecondsBetween(clock_.wallTimeOf(frame.readyNs), handed));
+        stats_.presentMs.push_back(millisecondsBetween(handed, shown));
+    }
     std::erase_if(pendingKeys_, [&](const auto& key) {
         if (frame.readyNs <= key.first) {
             return false;
@@ -104,21 +172,30 @@ void LiveSession::onFrame(const pc::vga::Frame& frame) {
     });
 }
 
-void LiveSession::noteKeyArrival() {
+// A key is taken to have come at the wall clock's present: the emulation is
+// never ahead of it, so that is a time still to come for the machine.
+uint64_t LiveSession::keyArrivalNs() const {
+    return std::max(machine_.nowNs(), clock_.emulatedTimeAt(LiveClock::WallClock::now()));
+}
+
+void LiveSession::noteKeyArrival(uint64_t arrivalNs) {
+    keyCame_ = keyCame_ ? std::min(*keyCame_, arrivalNs) : arrivalNs;
     if (keepTimings_) {
-        pendingKeys_.emplace_back(machine_.nowNs(), LiveClock::WallClock::now());
+        pendingKeys_.emplace_back(arrivalNs, LiveClock::WallClock::now());
     }
 }
 
 void LiveSession::keyBytes(std::span<const uint8_t> bytes) {
-    machine_.keyboard().scheduleBytes(machine_.nowNs(), bytes);
-    noteKeyArrival();
+    const uint64_t arrivalNs = keyArrivalNs();
+    machine_.keyboard().scheduleBytes(arrivalNs, bytes);
+    noteKeyArrival(arrivalNs);
 }
 
 void LiveSession::keyStroke(std::span<const uint8_t> makeCodes, std::span<const uint8_t> breakCodes) {
-    machine_.keyboard().scheduleBytes(machine_.nowNs(), makeCodes);
-    machine_.keyboard().scheduleBytes(machine_.nowNs() + kKeyHoldNs, breakCodes);
-    noteKeyArrival();
+    const uint64_t arrivalNs = keyArrivalNs();
+    machine_.keyboard().scheduleBytes(arrivalNs, makeCodes);
+    machine_.keyboard().scheduleBytes(arrivalNs + kKeyHoldNs, breakCodes);
+    noteKeyArrival(arrivalNs);
 }
 
 void LiveSession::stop(int exitCode, std::string reason) {

@@ -59,9 +59,15 @@ void SdlAudio::queueSilence(uint32_t milliseconds) {
 }
 
 void SdlAudio::onAudio(const int16_t* samples, std::size_t frames) {
+    gathered_.insert(gathered_.end(), samples, samples + frames * 2);
+}
+
+void SdlAudio::flush() {
+    const std::size_t frames = gathered_.size() / 2;
     if (frames == 0) {
         return;
     }
+    const int16_t* samples = gathered_.data();
     const uint32_t queued = SDL_GetQueuedAudioSize(device_);
     if (!started_) {
         queueSilence(kLeadMs);
@@ -72,15 +78,12 @@ void SdlAudio::onAudio(const int16_t* samples, std::size_t frames) {
         queueSilence(kLeadMs);
     }
     const auto bytes = static_cast<uint32_t>(frames * kBytesPerFrame);
-    if (queued + bytes > bytesFor(kMaxQueueMs)) {
-        stats_.framesDropped += frames;
-        return;
-    }
-    if (SDL_QueueAudio(device_, samples, bytes) == 0) {
+    if (queued + bytes <= bytesFor(kMaxQueueMs) && SDL_QueueAudio(device_, samples, bytes) == 0) {
         stats_.framesQueued += frames;
     } else {
         stats_.framesDropped += frames;
     }
+    gathered_.clear();
 }
 
 }  // namespace frontend

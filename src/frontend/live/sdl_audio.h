@@ -6,15 +6,17 @@
 // The device plays from a queue kept a little ahead of what it is playing:
 // the queue starts with kLeadMs of silence, is topped up with the same
 // again whenever it runs dry, and drops what would take it past kMaxQueueMs
-// (the device's clock and the host's differ a little over a long run).
+// (the device's clock and the host's differ a little over a long run). The
+// audio is queued a chunk at a time (see LiveAudio).
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "pc/machine.h"
+#include "frontend/live/live_audio.h"
 
 namespace frontend {
 
@@ -24,9 +26,12 @@ struct AudioQueueStats {
     uint64_t underruns = 0;
 };
 
-class SdlAudio : public pc::MachineObserver {
+class SdlAudio : public LiveAudio {
 public:
-    static constexpr uint32_t kLeadMs = 40;
+    // With the audio made in chunks of up to two frames (28.5 ms), the queue
+    // holds 32-60 ms, as much as it held with a frame's worth at a time
+    // behind 40 ms of lead.
+    static constexpr uint32_t kLeadMs = 32;
     static constexpr uint32_t kMaxQueueMs = 250;
 
     // Opens the default output device for stereo 16-bit audio at the
@@ -37,6 +42,7 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     void onAudio(const int16_t* samples, std::size_t frames) override;
+    void flush() override;
     const AudioQueueStats& stats() const { return stats_; }
     const char* driverName() const;
 
@@ -47,6 +53,7 @@ private:
 
     SDL_AudioDeviceID device_;
     uint32_t sampleRateHz_;
+    std::vector<int16_t> gathered_;
     bool started_ = false;
     AudioQueueStats stats_;
 };

@@ -202,6 +202,10 @@ void TerminalDisplay::pollInput(LiveInputSink& sink) {
 }
 
 void TerminalDisplay::present(const pc::vga::Frame& frame, const pc::vga::Vga& vga) {
+    if (!frame.changed && shownAny_) {
+        return;  // the terminal shows it already
+    }
+    shownAny_ = true;
     textCellsOf(frame, vga, screen_);
     if (!tooSmall_) {
         writeAll(painter_.paint(screen_));

@@ -47,6 +47,7 @@ private:
     TerminalColours colours_;
     TerminalPainter painter_;
     TextScreen screen_{};
+    bool shownAny_ = false;
     bool tooSmall_ = false;
     bool writeFailed_ = false;
     bool restored_ = false;

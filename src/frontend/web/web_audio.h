@@ -1,16 +1,22 @@
 #pragma once
 
-// The music as it is made, posted to the page's audio worklet (the
-// WebAssembly build only), which keeps it a little ahead of what it plays
-// and converts it to the audio context's rate.
+// The music as it is made, posted to the page's audio worklet a chunk at a
+// time (the WebAssembly build only), which keeps it a little ahead of what it
+// plays and converts it to the audio context's rate.
 
-#include "pc/machine.h"
+#include <vector>
+
+#include "frontend/live/live_audio.h"
 
 namespace frontend {
 
-class WebAudio : public pc::MachineObserver {
+class WebAudio : public LiveAudio {
 public:
     void onAudio(const int16_t* samples, std::size_t frames) override;
+    void flush() override;
+
+private:
+    std::vector<int16_t> gathered_;
 };
 
 }  // namespace frontend

@@ -105,6 +105,9 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::waitForInput(LiveClock::WallClock::time_point deadline) {
     const auto remaining = deadline - LiveClock::WallClock::now();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+        return;  // already read from the display, or pushed by the program itself
+    }
     if (connection_ >= 0) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(remaining).count();
         if (ns > 0) {
@@ -125,7 +128,7 @@ void SdlWindow::waitForInput(LiveClock::WallClock::time_point deadline) {
 
 bool SdlWindow::inputWaiting() const {
     pollfd socket{connection_, POLLIN, 0};
-    return poll(&socket, 1, 0) > 0;
+    return poll(&socket, 1, 0) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
 void SdlWindow::pollInput(LiveInputSink& sink) {

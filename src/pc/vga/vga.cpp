@@ -206,6 +206,24 @@ uint64_t Vga::nextEventNs() const {
     return std::min(timeOfLine(frameInProgress_, kDisplayedLines), timeOfLine(nextLatchFrame_, kRetraceStartLine));
 }
 
+uint64_t Vga::nextFrameReadyNs() const { return timeOfLine(frameInProgress_, kDisplayedLines); }
+
+uint64_t Vga::nextPictureChangeNs() const {
+    const bool unchangedSincePrevious = frameStarted_ ? reusingPreviousFrame_ && frameUniform_
+                                                      : previousFrameUniform_ && generation_ == previousFrameGeneration_;
+    if (!unchangedSincePrevious || !drawing_) {
+        return nextFrameReadyNs();
+    }
+    // Both phases repeat every 32 frames.
+    for (uint64_t frame = frameInProgress_; frame <= frameInProgress_ + 32; ++frame) {
+        if ((previousUsedBlink_ && blinkPhaseOn(frame) != blinkPhaseOn(previousFrameNumber_)) ||
+            (previousUsedCursor_ && cursorPhaseOn(frame) != cursorPhaseOn(previousFrameNumber_))) {
+            return timeOfLine(frame, kDisplayedLines);
+        }
+    }
+    return kNever;
+}
+
 void Vga::processEventsAt(uint64_t nowNs) {
     if (nowNs >= timeOfLine(frameInProgress_, kDisplayedLines)) {
         catchUp(nowNs);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "pc/event_source.h"
 #include "pc/memory.h"
 #include "pc/vga/dac.h"
 #include "pc/vga/frame.h"
@@ -37,6 +38,15 @@ public:
     // start address is latched).
     uint64_t nextEventNs() const;
     void processEventsAt(uint64_t nowNs);
+    // When the frame in progress (or, between frames, the next one) is
+    // complete.
+    uint64_t nextFrameReadyNs() const;
+    // When the first frame still to come that can differ from the last one
+    // handed out is complete, if nothing changes what the display shows
+    // meanwhile: the next frame when something already has, else the next
+    // frame whose blink or cursor phase differs where the picture shows
+    // blinking cells or the cursor; kNever when the picture stays as it is.
+    uint64_t nextPictureChangeNs() const;
     // Completes the frame in progress with the current state and hands it
     // out, as the display would go on showing it (used when the program ends).
     void flushFrame();

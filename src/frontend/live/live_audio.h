@@ -1,0 +1,20 @@
+#pragma once
+
+// Where a live run's sound goes. The music's audio is gathered as the machine
+// makes it and handed to the sound device a chunk at a time, when the live
+// session says the audio is made up to its present time, so the device's
+// queue is topped up at a steady pace rather than at every register write.
+
+#include "pc/machine.h"
+
+namespace frontend {
+
+class LiveAudio : public pc::MachineObserver {
+public:
+    // Hands the audio gathered so far to the device.
+    virtual void flush() = 0;
+    // The end of the run: the last of the audio goes too.
+    void onExit(uint64_t /*timeNs*/, const pc::RunResult& /*result*/) override { flush(); }
+};
+
+}  // namespace frontend
