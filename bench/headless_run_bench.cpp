@@ -1,7 +1,9 @@
 // A whole headless presentation of the built-in block, Enter pressed five
 // seconds into the wait: emulated seconds per wall second, with and without
 // audio synthesis (for each OPL emulator), and the OPL emulator making the
-// same amount of audio alone, for the ratio between them.
+// same amount of audio alone, for the ratio between them. A run for its
+// sound alone draws no frame; the "drawn" runs also make every frame that
+// changed into RGBA, as a window shows them.
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +30,21 @@ frontend::PresentationOptions options(bool withAudio, pc::fmdriver::OplCore core
     return run;
 }
 
-void wholeRun(benchmark::State& state, bool withAudio, pc::fmdriver::OplCore core) {
-    const frontend::PresentationOptions run = options(withAudio, core);
+// Looks at every frame that changed, in colour.
+struct FrameLooker : pc::MachineObserver {
+    void onFrame(const pc::vga::Frame& frame) override {
+        if (frame.changed) {
+            benchmark::DoNotOptimize(frame.rgba());
+        }
+    }
+};
+
+void wholeRun(benchmark::State& state, bool withAudio, pc::fmdriver::OplCore core, bool drawn = false) {
+    frontend::PresentationOptions run = options(withAudio, core);
+    FrameLooker looker;
+    if (drawn) {
+        run.observers.push_back(&looker);
+    }
     double emulatedSeconds = 0;
     for (auto _ : state) {
         const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
@@ -81,7 +96,9 @@ void oplAlone(benchmark::State& state, pc::fmdriver::OplCore core) {
 }
 
 BENCHMARK_CAPTURE(wholeRun, silent, false, pc::fmdriver::OplCore::Nuked)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeRun, silent_drawn, false, pc::fmdriver::OplCore::Nuked, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeRun, nuked, true, pc::fmdriver::OplCore::Nuked)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeRun, nuked_drawn, true, pc::fmdriver::OplCore::Nuked, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeRun, woody, true, pc::fmdriver::OplCore::Woody)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeRun, mame, true, pc::fmdriver::OplCore::Mame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(oplAlone, nuked, pc::fmdriver::OplCore::Nuked)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Cost of drawing one 720x400 text frame from the adapter's state, away from
-// the beam: the per-frame work of the display path.
+// the beam: the per-frame work of the display path, as DAC indices, and as
+// RGBA for a front end that shows it.
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +42,27 @@ void renderFrames(benchmark::State& state, Blinking blinking) {
     uint64_t frame = 0;
     for (auto _ : state) {
         // Successive frame numbers walk through the cursor and blink phases.
-        const uint32_t* pixels = machine.vga().renderStill(frame++);
-        benchmark::DoNotOptimize(pixels);
+        const uint8_t* indices = machine.vga().renderStillIndices(frame++);
+        benchmark::DoNotOptimize(indices);
         benchmark::ClobberMemory();
     }
     // Items are frames: items_per_second is frames rendered a second.
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A frame drawn and made into RGBA whole, as for a window or a PNG: the
+// pixel mask changes at every frame, so every line's colours do.
+void BM_RenderFrameInColour(benchmark::State& state) {
+    pc::Machine machine;
+    fillScreen(machine, Blinking::None);
+    uint8_t mask = 0xFF;
+    for (auto _ : state) {
+        mask = mask == 0xFF ? 0xFE : 0xFF;
+        machine.writePort(0x3C6, mask);
+        const uint32_t* pixels = machine.vga().renderStill(0);
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -54,5 +71,6 @@ void BM_RenderFrameWithBlink(benchmark::State& state) { renderFrames(state, Blin
 
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrameWithBlink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameInColour)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,7 +21,7 @@ public:
     void onFrame(const pc::vga::Frame& frame) override {
         // A frame like the one before changes nothing kept.
         if (!enterSeen_ && (frame.changed || pixels_.empty())) {
-            pixels_.assign(frame.pixels, frame.pixels + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+            pixels_.assign(frame.rgba(), frame.rgba() + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
         }
     }
     void onPortRead(uint64_t /*timeNs*/, uint16_t port, uint8_t value) override {

@@ -177,12 +177,13 @@ void Machine::advanceTo(uint64_t targetNs) {
     nowNs_ = std::max(nowNs_, targetNs);
 }
 
-// Reading or writing text, far memory or the adapter, or burning time,
-// changes no event's time, and such steps are most of what the program
-// does: they reuse the earliest event found after the last step that went
-// through one.
-void Machine::spendOnAccess(uint64_t ns) {
-    const uint64_t targetNs = nowNs_ + ns;
+// Reading or writing text, far memory or the adapter, burning time, or a
+// poll of the adapter's status taken to its next change, changes no event's
+// time, and such steps are most of what the program does: they reuse the
+// earliest event found after the last step that went through one.
+void Machine::spendOnAccess(uint64_t ns) { passTimeTo(nowNs_ + ns); }
+
+void Machine::passTimeTo(uint64_t targetNs) {
     if (upcomingEventKnown_ && targetNs < upcomingEventNs_) {
         nowNs_ = targetNs;
         return;
@@ -250,8 +251,8 @@ uint8_t Machine::readPort(uint16_t port) {
         if (port == 0x3DA) {
             // The loop may test any of the bits, so it is taken to the next
             // change of any of them: bit 0 changes at every horizontal blank.
-            if (vga::inputStatusAt(vga::beamAt(nowNs_)) == lastPolledValue_) {
-                advanceTo(vga::nextInputStatusChange(nowNs_));
+            if (vga_.inputStatusAt(nowNs_) == lastPolledValue_) {
+                passTimeTo(vga_.nextInputStatusChangeNs(nowNs_));
             }
         } else if ((port == 0x60 || port == 0x64) && keyboard_.lastArrivalNs() <= lastPollReadNs_) {
             // With no key known to come (a person types them), the next

@@ -165,6 +165,8 @@ private:
     void powerOn();
     void processEventsAt(uint64_t nowNs);
     void spendOnAccess(uint64_t ns);
+    // Moves the clock on for a step that changes no event's time.
+    void passTimeTo(uint64_t targetNs);
     uint64_t keyWaitDeadlineNs() const;
     uint64_t nextTimerTickNs() const;
     uint64_t nextEventNs() const;

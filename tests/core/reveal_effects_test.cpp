@@ -111,7 +111,7 @@ public:
         for (int y = 0; y < pc::vga::kFrameHeight; ++y) {
             uint64_t hash = 1469598103934665603ull;
             for (int x = 0; x < pc::vga::kFrameWidth; ++x) {
-                hash = (hash ^ frame.pixels[y * pc::vga::kFrameWidth + x]) * 1099511628211ull;
+                hash = (hash ^ frame.rgba()[y * pc::vga::kFrameWidth + x]) * 1099511628211ull;
             }
             lines[static_cast<std::size_t>(y)] = hash;
         }

@@ -16,15 +16,16 @@ using frontend::TextScreen;
 using pc::vga::packRgba;
 
 // Keeps a copy of the last frame, its line sources included.
-class LastFrame : public pc::MachineObserver {
+class LastFrame : public pc::MachineObserver, private pc::vga::FramePixels {
 public:
     void onFrame(const pc::vga::Frame& frame) override {
-        pixels.assign(frame.pixels, frame.pixels + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+        pixels.assign(frame.rgba(), frame.rgba() + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
         lines.assign(frame.lines, frame.lines + pc::vga::kFrameHeight);
         copy = frame;
-        copy.pixels = pixels.data();
+        copy.pixels = this;
         copy.lines = lines.data();
     }
+    const uint32_t* rgba() const override { return pixels.data(); }
     pc::vga::Frame copy;
     std::vector<uint32_t> pixels;
     std::vector<pc::vga::LineSource> lines;

@@ -41,7 +41,7 @@ public:
     void onFrame(const pc::vga::Frame& frame) override {
         numbers.push_back(frame.number);
         Captured& captured = frames[frame.number];
-        captured.pixels.assign(frame.pixels, frame.pixels + kWidth * kHeight);
+        captured.pixels.assign(frame.rgba(), frame.rgba() + kWidth * kHeight);
         captured.changed = frame.changed;
         captured.startNs = frame.startNs;
         captured.readyNs = frame.readyNs;
@@ -125,6 +125,37 @@ TEST(FrameScanLines, ADacChangeMidFrameSplitsThatFrameAtTheBeamLine) {
             wrongAfter += pixelAt(capture.frames[3].pixels, 360, y) != red;
         }
         EXPECT_EQ(wrongAfter, 0) << "the frame after";
+    }
+}
+
+// Two changes of one entry within a frame: each band of lines keeps the
+// colours the DAC gave while it was scanned, whenever the frame is made into
+// RGBA.
+TEST(FrameScanLines, EachBandOfAFrameKeepsTheDacOfItsOwnLines) {
+    const Rgb blue{0x00, 0x00, 0xAA};
+    const Rgb red{0xFF, 0x00, 0x00};
+    const Rgb green{0x00, 0xFF, 0x00};
+    pc::Machine machine;
+    FrameCapture capture;
+    machine.addObserver(&capture);
+    writeCrtc(machine, 0x0A, 0x20);
+    fillScreen(machine, ' ', 0x1F);
+    const auto setEntryOne = [&](uint8_t red6, uint8_t green6) {
+        machine.writePort(0x3C8, 1);
+        machine.writePort(0x3C9, red6);
+        machine.writePort(0x3C9, green6);
+        machine.writePort(0x3C9, 0x00);
+    };
+    machine.advanceTo(pc::vga::timeOfLine(2, 100) + 26'000);
+    setEntryOne(0x3F, 0x00);
+    machine.advanceTo(pc::vga::timeOfLine(2, 250) + 26'000);
+    setEntryOne(0x00, 0x3F);
+    machine.advanceTo(pc::vga::timeOfLine(3, 0));
+    ASSERT_EQ(capture.frames.count(2), 1u);
+    const std::vector<uint32_t>& frame = capture.frames[2].pixels;
+    for (const auto& [y, colour] : {std::pair{0, blue}, std::pair{100, blue}, std::pair{101, red},
+                                    std::pair{250, red}, std::pair{251, green}, std::pair{399, green}}) {
+        EXPECT_EQ(pixelAt(frame, 360, y), colour) << "line " << y;
     }
 }
 

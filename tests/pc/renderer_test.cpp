@@ -468,7 +468,7 @@ public:
     };
     void onFrame(const pc::vga::Frame& frame) override {
         Captured& captured = frames[frame.number];
-        captured.pixels.assign(frame.pixels, frame.pixels + kWidth * kHeight);
+        captured.pixels.assign(frame.rgba(), frame.rgba() + kWidth * kHeight);
         captured.changed = frame.changed;
         captured.readyNs = frame.readyNs;
     }

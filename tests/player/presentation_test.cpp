@@ -162,7 +162,7 @@ TEST_F(PresentationTest, OpeningWhiteFlashStaysWhiteThroughTheFontLoad) {
         }
         void onFrame(const pc::vga::Frame& frame) override {
             if (loaded && ++framesSince == 2) {
-                pixels.assign(frame.pixels, frame.pixels + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+                pixels.assign(frame.rgba(), frame.rgba() + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
             }
         }
         bool loaded = false;

@@ -69,8 +69,8 @@ public:
     explicit FrameKeeper(uint64_t number) : number_(number) {}
     void onFrame(const pc::vga::Frame& frame) override {
         if (frame.number == number_) {
-            pixels.assign(frame.pixels,
-                          frame.pixels + static_cast<std::size_t>(pc::vga::kFrameWidth) * pc::vga::kFrameHeight);
+            pixels.assign(frame.rgba(),
+                          frame.rgba() + static_cast<std::size_t>(pc::vga::kFrameWidth) * pc::vga::kFrameHeight);
         }
     }
     std::vector<uint32_t> pixels;

@@ -23,6 +23,12 @@ PresentationResult runPresentation(const pc::ProgramImage& program, const Presen
     config.synthesizeAudio = config.synthesizeAudio || !options.wavPath.empty();
     pc::Machine machine(config);
     scheduleKeys(machine.keyboard(), options.keys);
+    // Frames nobody looks at are not drawn (a run for its sound alone): the
+    // program and the frames' timing are the same either way.
+    const bool framesLookedAt = !options.screenshots.empty() || !options.framesFolder.empty() ||
+                                !options.tracePath.empty() || !options.observers.empty() ||
+                                static_cast<bool>(options.prepareMachine);
+    machine.vga().setDrawing(framesLookedAt);
 
     FrameCapture capture(options.screenshots, options.framesFolder);
     std::string error;

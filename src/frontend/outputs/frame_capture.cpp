@@ -49,7 +49,7 @@ bool FrameCapture::prepare(std::string& error) {
 
 void FrameCapture::writeScreenshot(const ScreenshotRequest& request, const pc::vga::Frame& frame) {
     std::string error;
-    if (writePng(request.path, frame.pixels, pc::vga::kFrameWidth, pc::vga::kFrameHeight, error)) {
+    if (writePng(request.path, frame.rgba(), pc::vga::kFrameWidth, pc::vga::kFrameHeight, error)) {
         written_.push_back(request.path);
     } else {
         errors_.push_back(error);
@@ -78,7 +78,7 @@ void FrameCapture::writeFrameFile(const pc::vga::Frame& frame) {
             error = "cannot write \"" + path + "\": " + code.message();
         }
     } else {
-        ok = writePng(path, frame.pixels, pc::vga::kFrameWidth, pc::vga::kFrameHeight, error);
+        ok = writePng(path, frame.rgba(), pc::vga::kFrameWidth, pc::vga::kFrameHeight, error);
     }
     if (ok) {
         lastFramePath_ = path;

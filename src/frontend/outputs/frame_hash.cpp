@@ -7,7 +7,7 @@
 namespace frontend {
 
 uint64_t hashFrame(const pc::vga::Frame& frame) {
-    return XXH3_64bits(frame.pixels, sizeof(uint32_t) * pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+    return XXH3_64bits(frame.rgba(), sizeof(uint32_t) * pc::vga::kFrameWidth * pc::vga::kFrameHeight);
 }
 
 std::string hashToHex(uint64_t hash) {

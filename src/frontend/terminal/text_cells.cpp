@@ -46,7 +46,7 @@ void textCellsOf(const Frame& frame, const Vga& vga, TextScreen& screen) {
             if (!line.text) {
                 // The border or a graphics mode: the colour at the cell's middle.
                 cell.character = U' ';
-                cell.background = frame.pixels[y * kFrameWidth + column * kCellWidth + kCellWidth / 2];
+                cell.background = frame.rgba()[y * kFrameWidth + column * kCellWidth + kCellWidth / 2];
                 cell.foreground = cell.background;
                 continue;
             }

@@ -68,7 +68,7 @@ void WebDisplay::pollInput(LiveInputSink& sink) {
 
 void WebDisplay::present(const pc::vga::Frame& frame, const pc::vga::Vga&) {
     // An unchanged frame is told without its pixels: the canvas keeps them.
-    textshowPagePresent(frame.changed ? frame.pixels : nullptr, pc::vga::kFrameWidth, pc::vga::kFrameHeight,
+    textshowPagePresent(frame.changed ? frame.rgba() : nullptr, pc::vga::kFrameWidth, pc::vga::kFrameHeight,
                         static_cast<double>(frame.number));
 }
 

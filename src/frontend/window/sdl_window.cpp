@@ -181,7 +181,7 @@ void SdlWindow::present(const pc::vga::Frame& frame, const pc::vga::Vga& /*vga*/
     if (!frame.changed && shownAny_ && !needsRedraw_) {
         return;  // the window shows it already
     }
-    presenter_->show(frame.pixels, !shownAny_ || needsRedraw_);
+    presenter_->show(frame.rgba(), !shownAny_ || needsRedraw_);
     shownAny_ = true;
     needsRedraw_ = false;
 }

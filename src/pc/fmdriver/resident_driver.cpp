@@ -91,8 +91,14 @@ void ResidentDriver::setClockPeriod(uint16_t period) {
 }
 
 uint64_t ResidentDriver::tickTimeNs(uint64_t tickIndex) const {
+    // The machine asks for the next tick's time at nearly every step.
+    if (tickIndex == cachedTick_.index && clockPeriod_ == cachedTick_.period && timerAnchorNs_ == cachedTick_.anchorNs) {
+        return cachedTick_.timeNs;
+    }
     const Wide numerator = static_cast<Wide>(tickIndex) * effectivePeriod(clockPeriod_) * 1'000'000'000u;
-    return timerAnchorNs_ + static_cast<uint64_t>((numerator + kTimerInputHz - 1) / kTimerInputHz);
+    const uint64_t timeNs = timerAnchorNs_ + static_cast<uint64_t>((numerator + kTimerInputHz - 1) / kTimerInputHz);
+    cachedTick_ = {tickIndex, clockPeriod_, timerAnchorNs_, timeNs};
+    return timeNs;
 }
 
 uint64_t ResidentDriver::nextEventNs() const {
@@ -116,14 +122,25 @@ void ResidentDriver::alignTimerToNow() {
 
 void ResidentDriver::renderAudioUpTo(uint64_t nowNs) {
     if (chip_) {
+        applyPendingWrites();
         chip_->renderUpTo(nowNs);
     }
+}
+
+void ResidentDriver::applyPendingWrites() {
+    for (const TimedWrite& write : pendingWrites_) {
+        chip_->write(write.timeNs, write.reg, write.value);
+    }
+    pendingWrites_.clear();
 }
 
 void ResidentDriver::writeOpl(uint8_t reg, uint8_t value) {
     const uint64_t now = machine_.nowNs();
     if (chip_) {
-        chip_->write(now, reg, value);
+        pendingWrites_.push_back({now, reg, value});
+        if (now - pendingWrites_.front().timeNs >= kLongestWriteWaitNs) {
+            applyPendingWrites();
+        }
     }
     machine_.deliverOplWrite(reg, value);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/hw/far_address.h"
 #include "core/hw/register_set.h"
@@ -44,10 +45,13 @@ public:
 
     uint64_t nextEventNs() const override;
     void processEventsAt(uint64_t nowNs) override;
-    // Renders the chip's audio up to a time (it is otherwise made only as
-    // registers are written): at the end of a run, and steadily for a
-    // listener in real time.
+    // Renders the chip's audio up to a time: at the end of a run, and
+    // steadily for a listener in real time. Otherwise register writes wait
+    // with their times, until the oldest has waited kLongestWriteWaitNs, and
+    // the audio up to each is made then: the emulator makes it in long runs
+    // rather than between every two writes, and the sound is the same.
     void renderAudioUpTo(uint64_t nowNs);
+    static constexpr uint64_t kLongestWriteWaitNs = 50'000'000;
 
     bool playing() const { return sequencer_.playing(); }
     const cmf::CmfSequencer& sequencer() const { return sequencer_; }
@@ -58,6 +62,7 @@ private:
     void alignTimerToNow();
     uint64_t tickTimeNs(uint64_t tickIndex) const;
     void writeOpl(uint8_t reg, uint8_t value);
+    void applyPendingWrites();
     void statusChanged(uint8_t status);
 
     static uint8_t readByte(void* context, cmf::SongAddress address);
@@ -67,6 +72,12 @@ private:
     Machine& machine_;
     uint8_t interruptNumber_;
     std::unique_ptr<OplChip> chip_;
+    struct TimedWrite {
+        uint64_t timeNs;
+        uint8_t reg;
+        uint8_t value;
+    };
+    std::vector<TimedWrite> pendingWrites_;
     cmf::CmfSequencer sequencer_;
     hw::FarAddress statusAddress_{};
     bool haveStatusAddress_ = false;
@@ -74,6 +85,13 @@ private:
     // The timer's grid: tick k at anchor + k periods.
     uint64_t timerAnchorNs_ = 0;
     uint64_t nextTickIndex_ = 1;
+    struct TickTime {
+        uint64_t index = ~uint64_t{0};
+        uint16_t period = 0;
+        uint64_t anchorNs = 0;
+        uint64_t timeNs = 0;
+    };
+    mutable TickTime cachedTick_;
 };
 
 }  // namespace pc::fmdriver

@@ -25,14 +25,28 @@ struct LineSource {
     bool text = false;
 };
 
+// A frame's picture as RGBA, kFrameWidth * kFrameHeight row-major, made
+// from its DAC indices when first asked for.
+class FramePixels {
+public:
+    virtual ~FramePixels() = default;
+    virtual const uint32_t* rgba() const = 0;
+};
+
 // One emulated frame as the monitor shows it.
 struct Frame {
-    const uint32_t* pixels = nullptr;  // kFrameWidth * kFrameHeight, row-major
+    // The picture as the DAC's inputs: one index a pixel, row-major.
+    const uint8_t* indices = nullptr;
+    // The same picture in colour, each line through the DAC (and its pixel
+    // mask) as it was while the line was scanned.
+    const FramePixels* pixels = nullptr;
     const LineSource* lines = nullptr;  // kFrameHeight
     uint64_t number = 0;               // frames since power-on
     uint64_t startNs = 0;              // emulated time of its first displayed line
     uint64_t readyNs = 0;              // emulated time it was complete
     bool changed = true;               // false when it equals the frame before
+
+    const uint32_t* rgba() const { return pixels->rgba(); }
 };
 
 }  // namespace pc::vga

@@ -15,6 +15,11 @@
 //
 // Blink (chosen as the VGA's own dividers do it): the cursor toggles every
 // 16 frames, blinking characters every 32 frames.
+//
+// Lines are drawn as DAC indices, one byte a pixel, with a copy of the DAC
+// (entries and pixel mask) as it was for each line; RGBA is made from them
+// only when something asks for it, and then only for the lines that changed
+// since it was last made.
 
 #include <array>
 #include <cstdint>
@@ -43,7 +48,7 @@ struct DisplayState {
 constexpr bool cursorPhaseOn(uint64_t frameNumber) { return (frameNumber / 16) % 2 == 0; }
 constexpr bool blinkPhaseOn(uint64_t frameNumber) { return (frameNumber / 32) % 2 == 0; }
 
-class Renderer {
+class Renderer : public FramePixels {
 public:
     Renderer();
 
@@ -52,28 +57,50 @@ public:
     // Draws (or, with draw false, only steps the counters over) line y.
     void renderLine(const DisplayState& state, int y, bool draw);
 
-    const uint32_t* pixels() const { return pixels_.data(); }
+    const uint8_t* indices() const { return indices_.data(); }
+    const uint32_t* rgba() const override;
     const LineSource* lineSources() const { return lines_.data(); }
     // Whether the lines drawn so far used the blink or cursor phase.
     bool usedBlink() const { return usedBlink_; }
     bool usedCursor() const { return usedCursor_; }
 
 private:
+    // The DAC as some lines saw it, and the colours it gives, made when
+    // first needed.
+    struct DacCopy {
+        uint64_t serial = 0;
+        std::array<DacEntry, 256> entries{};
+        uint8_t pixelMask = 0xFF;
+        mutable std::array<uint32_t, 256> colours{};
+        mutable bool coloursMade = false;
+    };
+    // Each byte of a cell's eight dots repeated, for a whole cell at a time.
     struct CellDecode {
         uint32_t glyph = 0;  // offset of the glyph's slot in plane 2
-        uint32_t foreground = 0;
-        uint32_t cursorForeground = 0;  // the foreground whatever the blink phase
-        uint32_t background = 0;
+        uint64_t foreground = 0;
+        uint64_t cursorForeground = 0;  // the foreground whatever the blink phase
+        uint64_t background = 0;
         bool repeatsEighthDot = false;
     };
     void decodeRow(const DisplayState& state);
-    void renderTextLine(const DisplayState& state, uint32_t* out);
-    void renderGraphicsLine(const DisplayState& state, int y, uint32_t* out);
+    void renderTextLine(const DisplayState& state, uint8_t* out);
+    void renderGraphicsLine(const DisplayState& state, int y, uint8_t* out);
     void resolveColours(const DisplayState& state);
+    uint64_t currentDacSerial(const Dac& dac);
+    void keepLine(int y, uint64_t dacSerial);
+    void forgetUnusedDacCopies();
 
-    std::vector<uint32_t> pixels_;
+    std::vector<uint8_t> indices_;
+    std::array<uint8_t, kFrameWidth> lineScratch_{};
+    std::array<uint64_t, kFrameHeight> lineDacSerial_{};
+    std::vector<DacCopy> dacCopies_;  // by serial, ascending
+    uint64_t dacCopyRevision_ = ~uint64_t{0};
+    // Lines whose RGBA is out of date.
+    mutable std::array<bool, kFrameHeight> lineStale_{};
+    mutable bool anyLineStale_ = false;
+    mutable std::vector<uint32_t> rgba_;
     std::array<LineSource, kFrameHeight> lines_{};
-    std::array<uint32_t, 16> textColours_{};
+    std::array<uint8_t, 16> textColours_{};
     uint64_t frameNumber_ = 0;
     uint32_t rowAddress_ = 0;  // character address of the current row
     uint8_t rowScan_ = 0;
@@ -87,7 +114,6 @@ private:
     int rowCursorColumn_ = -1;
     bool rowUsesBlink_ = false;
     uint64_t rowKeyGeneration_ = ~uint64_t{0};
-    uint64_t rowKeyDacRevision_ = ~uint64_t{0};
     uint32_t rowKeyAddress_ = ~uint32_t{0};
     uint64_t rowKeyFrame_ = ~uint64_t{0};
 };

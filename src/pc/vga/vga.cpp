@@ -19,6 +19,13 @@ bool Vga::handlesPort(uint16_t port) const {
     return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA;
 }
 
+const Vga::InputStatusSpan& Vga::inputStatusSpanAt(uint64_t timeNs) const {
+    if (timeNs < statusSpan_.fromNs || timeNs >= statusSpan_.untilNs) {
+        statusSpan_ = {timeNs, nextInputStatusChange(timeNs), vga::inputStatusAt(beamAt(timeNs))};
+    }
+    return statusSpan_;
+}
+
 uint8_t Vga::readPort(uint16_t port) {
     switch (port) {
     case 0x3C0: return static_cast<uint8_t>(attributeIndex_ | (attributePaletteEnabled_ ? 0x20 : 0x00));
@@ -37,7 +44,7 @@ uint8_t Vga::readPort(uint16_t port) {
     case 0x3DA:
         // A read also returns the attribute controller to its index state.
         attributeFlipFlopData_ = false;
-        return inputStatusAt(beamAt(clockNs_));
+        return inputStatusAt(clockNs_);
     default: return 0xFF;
     }
 }
@@ -180,7 +187,8 @@ void Vga::catchUp(uint64_t nowNs) {
 void Vga::emitFrame() {
     const bool reused = reusingPreviousFrame_ && frameUniform_;
     Frame frame;
-    frame.pixels = renderer_.pixels();
+    frame.indices = renderer_.indices();
+    frame.pixels = &renderer_;
     frame.lines = renderer_.lineSources();
     frame.number = frameInProgress_;
     frame.startNs = timeOfLine(frameInProgress_, 0);
@@ -203,7 +211,13 @@ void Vga::emitFrame() {
 }
 
 uint64_t Vga::nextEventNs() const {
-    return std::min(timeOfLine(frameInProgress_, kDisplayedLines), timeOfLine(nextLatchFrame_, kRetraceStartLine));
+    // Asked for at nearly every step of the machine; it moves once a frame.
+    if (cachedEvent_.frame != frameInProgress_ || cachedEvent_.latchFrame != nextLatchFrame_) {
+        cachedEvent_ = {frameInProgress_, nextLatchFrame_,
+                        std::min(timeOfLine(frameInProgress_, kDisplayedLines),
+                                 timeOfLine(nextLatchFrame_, kRetraceStartLine))};
+    }
+    return cachedEvent_.timeNs;
 }
 
 uint64_t Vga::nextFrameReadyNs() const { return timeOfLine(frameInProgress_, kDisplayedLines); }
@@ -276,13 +290,18 @@ void Vga::loadGlyphs(uint8_t block, uint16_t firstCode, uint16_t count, uint8_t 
     }
 }
 
-const uint32_t* Vga::renderStill(uint64_t frameNumber) {
+const uint8_t* Vga::renderStillIndices(uint64_t frameNumber) {
     const DisplayState state = displayState();
     renderer_.beginFrame(state, frameNumber);
     for (int y = 0; y < static_cast<int>(kDisplayedLines); ++y) {
         renderer_.renderLine(state, y, true);
     }
-    return renderer_.pixels();
+    return renderer_.indices();
+}
+
+const uint32_t* Vga::renderStill(uint64_t frameNumber) {
+    renderStillIndices(frameNumber);
+    return renderer_.rgba();
 }
 
 }  // namespace pc::vga

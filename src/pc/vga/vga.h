@@ -27,6 +27,10 @@ public:
     Vga(Memory& memory, const uint64_t& clockNs);
 
     bool handlesPort(uint16_t port) const;
+    // Input status register 1 at a time, and the next time any of its bits
+    // changes after it.
+    uint8_t inputStatusAt(uint64_t timeNs) const { return inputStatusSpanAt(timeNs).value; }
+    uint64_t nextInputStatusChangeNs(uint64_t timeNs) const { return inputStatusSpanAt(timeNs).untilNs; }
     uint8_t readPort(uint16_t port);
     void writePort(uint16_t port, uint8_t value);
 
@@ -74,10 +78,20 @@ public:
     uint16_t latchedStartAddress() const { return latchedStartAddress_; }
 
     // Renders a whole frame from the current state, away from the beam (for
-    // benchmarks and tests of the renderer alone).
+    // benchmarks and tests of the renderer alone): as DAC indices, or in
+    // colour.
+    const uint8_t* renderStillIndices(uint64_t frameNumber);
     const uint32_t* renderStill(uint64_t frameNumber);
 
 private:
+    // A stretch of time over which input status register 1 holds one value:
+    // polling loops read it millions of times a run.
+    struct InputStatusSpan {
+        uint64_t fromNs = 1;
+        uint64_t untilNs = 0;
+        uint8_t value = 0;
+    };
+    const InputStatusSpan& inputStatusSpanAt(uint64_t timeNs) const;
     DisplayState displayState() const;
     void catchUp(uint64_t nowNs);
     void startFrame();
@@ -105,6 +119,13 @@ private:
     bool drawing_ = true;
     uint64_t frameInProgress_ = 0;  // the next frame to hand out
     uint64_t nextLatchFrame_ = 0;
+    struct EventTime {
+        uint64_t frame = ~uint64_t{0};
+        uint64_t latchFrame = 0;
+        uint64_t timeNs = 0;
+    };
+    mutable EventTime cachedEvent_;
+    mutable InputStatusSpan statusSpan_;
     int renderedLines_ = 0;
     bool frameStarted_ = false;
     // Whether the current frame can stay what the previous one was until
