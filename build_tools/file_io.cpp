@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "common/atomic_file.h"
+
 namespace assets {
 
 namespace {
@@ -88,44 +90,7 @@ bool readGzipFile(const std::string& path, std::vector<uint8_t>& contents, std::
 
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> contents,
                          std::string& error) {
-  std::string temporaryPath = path + ".tmp-XXXXXX";
-  const int descriptor = mkstemp(temporaryPath.data());
-  if (descriptor < 0) {
-    error = "cannot create a temporary file beside " + path + ": " + describeErrno(errno);
-    return false;
-  }
-  // mkstemp makes the file private to its owner; give it the permissions an
-  // ordinary new file would get.
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(descriptor, 0666 & ~mask) == 0;
-  size_t written = 0;
-  while (ok && written < contents.size()) {
-    const ssize_t count = write(descriptor, contents.data() + written, contents.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      ok = false;
-      break;
-    }
-    written += static_cast<size_t>(count);
-  }
-  if (!ok) {
-    error = "cannot write " + temporaryPath + ": " + describeErrno(errno);
-  }
-  if (close(descriptor) != 0 && ok) {
-    error = "cannot write " + temporaryPath + ": " + describeErrno(errno);
-    ok = false;
-  }
-  if (ok && rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + temporaryPath + " to " + path + ": " + describeErrno(errno);
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temporaryPath.c_str());
-  }
-  return ok;
+  return common::writeFileAtomically(path, contents, error);
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {

@@ -4,7 +4,7 @@
 #include "author/block_source.h"
 #include "author/executable_block.h"
 #include "author/presentation_inputs.h"
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace author {
 
@@ -59,7 +59,7 @@ int runBuild(const BuildRequest& request) {
         reportError(error);
         return kExitOutput;
     }
-    if (!blockOutPath.empty() && !frontend::writeFileAtomically(blockOutPath, block, error)) {
+    if (!blockOutPath.empty() && !common::writeFileAtomically(blockOutPath, block, error)) {
         reportError(error);
         return kExitOutput;
     }

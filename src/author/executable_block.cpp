@@ -1,6 +1,7 @@
 #include "author/executable_block.h"
 
 #include "author/dos_executable.h"
+#include "common/atomic_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -25,7 +26,6 @@ constexpr std::array<uint8_t, 4> kElfMagic = {0x7f, 'E', 'L', 'F'};
 // How much of the template is copied at a time.
 constexpr std::size_t kCopyChunkSize = 64 * 1024;
 // How often to pick another temporary name when one is already taken.
-constexpr int kTemporaryNameAttempts = 16;
 // The copy gets the template's read, write and execute bits for owner,
 // group and others. The set-user-ID, set-group-ID and sticky bits are not
 // copied: a presentation someone builds is never meant to run with another
@@ -105,53 +105,6 @@ public:
 
 private:
     Elf* elf_ = nullptr;
-};
-
-// A temporary file that is removed when it goes out of scope, unless it
-// has been renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile() = default;
-    ~TemporaryFile() {
-        descriptor_.closeQuietly();
-        if (!path_.empty()) {
-            unlink(path_.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    // Creates a new, empty file beside `destination`, named after it, the
-    // process id and a counter shared by every thread.
-    bool create(const std::string& destination, int& errorNumber) {
-        static std::atomic<uint64_t> nextSerial{0};
-        errorNumber = 0;
-        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-            std::string candidate = destination + ".tmp." + std::to_string(getpid()) + "." +
-                                    std::to_string(nextSerial.fetch_add(1));
-            const int descriptor = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (descriptor >= 0) {
-                path_ = std::move(candidate);
-                descriptor_.reset(descriptor);
-                return true;
-            }
-            errorNumber = errno;
-            if (errorNumber != EEXIST) {
-                return false;
-            }
-        }
-        return false;
-    }
-
-    Descriptor& descriptor() { return descriptor_; }
-    const std::string& path() const { return path_; }
-
-    // The file has been renamed into place: it is no longer removed.
-    void keep() { path_.clear(); }
-
-private:
-    Descriptor descriptor_{-1};
-    std::string path_;
 };
 
 // Reads exactly `size` bytes at `offset`; false with errno set on a read
@@ -459,49 +412,19 @@ bool writeExecutableWithBlock(const std::string& templatePath, const std::array<
     }
 
     const std::string cannotWrite = "cannot write " + quoted(outputPath) + ": ";
-    TemporaryFile temporary;
-    int errorNumber = 0;
-    if (!temporary.create(outputPath, errorNumber)) {
-        error = cannotWrite + "cannot create a temporary file beside it: " + describeErrno(errorNumber);
+    common::AtomicFile output;
+    if (!output.open(outputPath, error)) {
         return false;
     }
-    const int output = temporary.descriptor().get();
-    if (!copyFile(templateFile.get(), templatePath, static_cast<uint64_t>(templateStatus.st_size), output, error,
-                  cannotWrite)) {
+    if (!copyFile(templateFile.get(), templatePath, static_cast<uint64_t>(templateStatus.st_size),
+                  output.descriptor(), error, cannotWrite)) {
         return false;
     }
-    if (!writeFully(output, location.fileOffset, block.data(), block.size())) {
+    if (!writeFully(output.descriptor(), location.fileOffset, block.data(), block.size())) {
         error = cannotWrite + describeErrno(errno);
         return false;
     }
-    if (fchmod(output, templateStatus.st_mode & kCopiedPermissionBits) != 0) {
-        error = cannotWrite + "cannot set its permissions: " + describeErrno(errno);
-        return false;
-    }
-    // The data reaches the disk before the rename makes it the output, so
-    // a crash leaves the old output or the new one, never a partial file.
-    if (fsync(output) != 0) {
-        error = cannotWrite + describeErrno(errno);
-        return false;
-    }
-    if (!temporary.descriptor().close(errorNumber)) {
-        error = cannotWrite + describeErrno(errorNumber);
-        return false;
-    }
-    if (rename(temporary.path().c_str(), outputPath.c_str()) != 0) {
-        error = cannotWrite + describeErrno(errno);
-        return false;
-    }
-    temporary.keep();
-    // The rename itself reaches the disk with the folder. This is done on a
-    // best-effort basis: the output is already complete and in place, and
-    // reporting a failure now would wrongly say that it is not.
-    const int folder = ::open(folderOf(outputPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    return output.setPermissions(templateStatus.st_mode & kCopiedPermissionBits, error) && output.commit(error);
 }
 
 }  // namespace author

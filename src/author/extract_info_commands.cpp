@@ -6,14 +6,14 @@
 #include "author/block_report.h"
 #include "author/block_source.h"
 #include "author/commands.h"
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace author {
 
 namespace {
 
 bool writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
-    return frontend::writeFileAtomically(path.string(), bytes, error);
+    return common::writeFileAtomically(path.string(), bytes, error);
 }
 
 std::span<const uint8_t> textBytes(const std::string& text) {

@@ -6,7 +6,7 @@
 
 #include "author/commands.h"
 #include "author/midi_to_cmf.h"
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace author {
 
@@ -22,7 +22,7 @@ int runMidiToCmf(const MidiRequest& request) {
         return kExitInput;
     }
     reportWarnings(conversion.warnings);
-    if (!frontend::writeFileAtomically(outputPath, conversion.cmf, error)) {
+    if (!common::writeFileAtomically(outputPath, conversion.cmf, error)) {
         reportError(error);
         return kExitOutput;
     }

@@ -13,7 +13,7 @@
 #include "author/presentation_choice.h"
 #include "author/web_module.h"
 #include "author/web_page_parts.h"
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace author {
 
@@ -79,11 +79,11 @@ int runWeb(const WebRequest& request) {
     const std::string json = presentationJson(texts);
     // The module last: a page whose module is missing says so, rather than
     // playing another presentation.
-    if (!frontend::writeFileAtomically((folder / kPageFile).string(), page, error) ||
-        !frontend::writeFileAtomically((folder / kDetailsFile).string(), std::vector<uint8_t>(json.begin(), json.end()),
+    if (!common::writeFileAtomically((folder / kPageFile).string(), page, error) ||
+        !common::writeFileAtomically((folder / kDetailsFile).string(), std::vector<uint8_t>(json.begin(), json.end()),
                                        error) ||
-        !frontend::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
-        !frontend::writeFileAtomically((folder / kModuleFile).string(), module, error)) {
+        !common::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
+        !common::writeFileAtomically((folder / kModuleFile).string(), module, error)) {
         reportError(error);
         return kExitOutput;
     }

@@ -12,7 +12,7 @@
 #include "author/presentation_choice.h"
 #include "author/web_page_parts.h"
 #include "core/block/block.h"
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace author {
 
@@ -161,7 +161,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
     }
     const fs::path folder(request.outputFolder);
     const auto writeText = [&error](const fs::path& path, const std::string& text) {
-        return frontend::writeFileAtomically(path.string(), std::vector<uint8_t>(text.begin(), text.end()), error);
+        return common::writeFileAtomically(path.string(), std::vector<uint8_t>(text.begin(), text.end()), error);
     };
     for (const GalleryEntry& entry : entries) {
         std::string favicon;
@@ -170,9 +170,9 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
                                      ".block\">\n<meta name=\"textshow-gallery\" content=\"index.html\">";
         if (!writePngFile((folder / posterFile).string(), entry.poster, error) ||
             !faviconDataUrl(entry.poster, folder, favicon, error) ||
-            !frontend::writeFileAtomically((folder / (entry.name + ".block")).string(),
+            !common::writeFileAtomically((folder / (entry.name + ".block")).string(),
                                            std::vector<uint8_t>(entry.block.begin(), entry.block.end()), error) ||
-            !frontend::writeFileAtomically(
+            !common::writeFileAtomically(
                 (folder / (entry.name + ".html")).string(),
                 pageWithHead(files.page, entry.texts, favicon, baseUrl, posterFile, entry.name + ".html", moreHead),
                 error) ||
@@ -183,8 +183,8 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
     }
     // The shared player, and the grid last: a grid is there only once all
     // it links to is.
-    if (!frontend::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
-        !frontend::writeFileAtomically((folder / kModuleFile).string(), files.module, error) ||
+    if (!common::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
+        !common::writeFileAtomically((folder / kModuleFile).string(), files.module, error) ||
         !writeText(folder / kPageFile, galleryIndex(entries))) {
         reportError(error);
         return kExitOutput;

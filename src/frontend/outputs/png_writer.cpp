@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace frontend {
 namespace {
@@ -139,7 +139,7 @@ bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, in
         return false;
     }
 
-    AtomicFile output;
+    common::AtomicFile output;
     if (!output.open(path, error)) {
         return false;
     }

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace frontend {
 
@@ -63,7 +63,7 @@ private:
     void waitUntil(uint64_t sample);
     void emit(const uint8_t* bytes, std::size_t count);
 
-    AtomicFile output_;
+    common::AtomicFile output_;
     // The sample the commands so far have waited up to.
     uint64_t sample_ = 0;
     // Bytes written after the header.

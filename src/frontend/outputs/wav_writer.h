@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 namespace frontend {
 
@@ -50,7 +50,7 @@ public:
     uint64_t framesWritten() const { return framesWritten_; }
 
 private:
-    AtomicFile output_;
+    common::AtomicFile output_;
     uint32_t sampleRateHz_ = 0;
     uint64_t framesWritten_ = 0;
     // The first failure since open(), empty while all is well.

@@ -3,17 +3,20 @@
 // A file that appears at its destination complete or not at all. It is
 // written as a temporary file in the destination's folder and renamed over
 // the destination by commit(), so a reader never sees a half-written file
-// and a failure leaves nothing behind. The temporary is named after the
-// destination, the process id and a counter shared by every thread:
+// and a failure leaves nothing behind. commit() makes the file's data reach
+// the disk before the rename and the rename reach it after, so a file
+// reported as written survives a power cut. The temporary is named after
+// the destination, the process id and a counter shared by every thread:
 // "<path>.tmp.<pid>.<counter>".
 
 #include <stdint.h>
 #include <stdio.h>
+#include <sys/types.h>
 
 #include <span>
 #include <string>
 
-namespace frontend {
+namespace common {
 
 class AtomicFile {
 public:
@@ -30,14 +33,20 @@ public:
 
     // The temporary file to write to; null when none is open.
     FILE* file() const { return file_; }
+    // Its descriptor, for writes at offsets (pwrite) by a writer that does
+    // not also write through file(); -1 when none is open.
+    int descriptor() const;
+    // Gives the file these permission bits. Returns false, with `error`
+    // naming the destination, if it cannot.
+    bool setPermissions(mode_t mode, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
     // The destination given to the last open().
     const std::string& path() const { return path_; }
 
-    // Flushes and closes the file and renames it into place. On failure
-    // (a write error, a full disk, a rename refused) removes the temporary
-    // and returns false with `error` naming the destination. Either way the
-    // file is closed.
+    // Flushes the file to the disk, closes it, renames it into place and
+    // flushes its folder. On failure (a write error, a full disk, a rename
+    // refused) removes the temporary and returns false with `error` naming
+    // the destination. Either way the file is closed.
     bool commit(std::string& error);
 
     // Closes and removes the temporary file, if one is open.
@@ -53,4 +62,4 @@ private:
 // `error` naming the path when it cannot.
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
-}  // namespace frontend
+}  // namespace common

@@ -1,17 +1,19 @@
-#include "frontend/common/atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
 
-namespace frontend {
+namespace common {
 namespace {
 
 // How often to pick another temporary name when one is already taken.
@@ -21,9 +23,36 @@ std::string describeErrno(int errorNumber) {
     return std::error_code(errorNumber, std::generic_category()).message();
 }
 
+// Makes a rename within `path`'s folder reach the disk. Filesystems that
+// cannot flush a folder (EINVAL) keep their names by other means.
+int flushFolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int result = fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+    close(descriptor);
+    return result;
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { discard(); }
+
+int AtomicFile::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
+
+bool AtomicFile::setPermissions(mode_t mode, std::string& error) {
+    if (file_ == nullptr || fchmod(fileno(file_), mode) != 0) {
+        error = "cannot write \"" + path_ + "\": cannot set its permissions: " +
+                describeErrno(file_ == nullptr ? EBADF : errno);
+        return false;
+    }
+    return true;
+}
 
 bool AtomicFile::open(const std::string& path, std::string& error) {
     if (file_ != nullptr) {
@@ -73,7 +102,9 @@ bool AtomicFile::commit(std::string& error) {
     // incomplete even when every write before it succeeded. The error
     // indicator also catches a write that failed earlier, which has no
     // errno left to report.
-    const bool flushFailed = fflush(file_) != 0;
+    // fsync makes the data reach the disk before the rename makes it the
+    // destination, so a power cut leaves the old file or the new one.
+    const bool flushFailed = fflush(file_) != 0 || fsync(fileno(file_)) != 0;
     const int flushErrno = errno;
     const bool streamFailed = ferror(file_) != 0;
     const bool closeFailed = fclose(file_) != 0;
@@ -88,15 +119,19 @@ bool AtomicFile::commit(std::string& error) {
         failure = EIO;
     }
     // rename replaces any earlier file at the destination in one step.
-    // There is no fsync: the rename is there so that no reader sees a
-    // partial file, and surviving a power cut is not worth a disk flush per
-    // file (the headless front end writes a screenshot per frame).
     if (failure == 0 && rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
         failure = errno;
     }
     if (failure != 0) {
         unlink(temporaryPath_.c_str());
         error = "cannot write \"" + path_ + "\": " + describeErrno(failure);
+        return false;
+    }
+    // The file is in place; until its folder reaches the disk a power cut
+    // may still lose the new name, so that is a failure to say.
+    if (const int folderFailure = flushFolderOf(path_); folderFailure != 0) {
+        error = "wrote \"" + path_ + "\", but its folder could not be flushed to the disk: " +
+                describeErrno(folderFailure);
         return false;
     }
     return true;
@@ -123,4 +158,4 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     return file.commit(error);
 }
 
-}  // namespace frontend
+}  // namespace common
