@@ -10,6 +10,8 @@ namespace core {
 constexpr uint16_t kScreenColumns = 80;
 constexpr uint16_t kScreenRows = 25;
 constexpr uint16_t kRowBytes = kScreenColumns * 2;
+// Where the last row starts in text memory.
+constexpr uint16_t kBottomRowOffset = (kScreenRows - 1) * kRowBytes;
 
 // 25 rows of 80 cells, each a character code byte then an attribute byte.
 struct ScreenImage {

@@ -15,14 +15,6 @@ namespace {
 
 Machine* current = nullptr;
 
-// The BIOS timer: channel 0 of the interval timer at its power-on divisor of
-// 65,536, 1,193,182 / 65,536 = 18.2 ticks a second.
-constexpr uint64_t kTimerInputHz = 1'193'182;
-constexpr uint64_t kBiosTimerDivisor = 65'536;
-constexpr uint64_t timeOfTimerTick(uint64_t tick) {
-    return (tick * kBiosTimerDivisor * 1'000'000'000 + kTimerInputHz - 1) / kTimerInputHz;
-}
-
 }  // namespace
 
 Machine* currentMachine() { return current; }
@@ -32,8 +24,10 @@ Machine::Machine(MachineConfig config)
     : config_(std::move(config)),
       vga_(memory_, nowNs_),
       videoBios_(memory_, vga_, config_.costs, [this](uint64_t ns) { spend(ns); }),
-      dos_(memory_, [this](uint8_t exitCode) { endProgram(RunOutcome::Exited, exitCode, {}); }) {
+      dos_(memory_, [this](uint8_t exitCode) { endProgram(RunOutcome::Exited, exitCode, {}); }),
+      biosTimer_(memory_, pic_) {
     memory_.setVideoWriteHook([this] { vga_.beforeDisplayChange(); });
+    registerPorts();
     vga_.setFrameSink([this](const vga::Frame& frame) {
         for (MachineObserver* observer : observers_) {
             observer->onFrame(frame);
@@ -47,6 +41,38 @@ Machine::~Machine() {
     if (current == this) {
         current = nullptr;
     }
+}
+
+// The devices' ports. The adapter registers its own; the interrupt
+// controller's and the keyboard controller's are answered here, as a read of
+// the keyboard or a change of the mask takes the machine's own interrupt
+// delivery.
+void Machine::registerPorts() {
+    vga_.registerPorts(ports_);
+    PortHandlers command;
+    command.read = [](uint16_t) -> uint8_t { return 0x00; };
+    command.write = [](uint16_t, uint8_t) {};  // end of interrupt: delivery is at once
+    ports_.add(0x20, 0x20, std::move(command));
+    PortHandlers mask;
+    mask.read = [this](uint16_t) { return pic_.mask(); };
+    mask.write = [this](uint16_t, uint8_t value) {
+        pic_.setMask(value);
+        deliverKeyboardInterrupt();
+    };
+    mask.writeMovesEvents = true;  // a byte may have been taken
+    ports_.add(0x21, 0x21, std::move(mask));
+    PortHandlers keyboard;
+    keyboard.read = [this](uint16_t port) {
+        return port == 0x60 ? keyboard_.readData(nowNs_) : keyboard_.readStatus();
+    };
+    // With no byte come since the last read, the next moment one can
+    // arrive (kNever when none is known to come: a person types them).
+    keyboard.readsSameUntil = [this](uint16_t, uint8_t, uint64_t lastReadNs, uint64_t nowNs) {
+        return keyboard_.lastArrivalNs() <= lastReadNs ? keyboard_.nextEventNs() : nowNs;
+    };
+    keyboard.readMovesEvents = true;  // reading the keyboard starts its wait
+    ports_.add(0x60, 0x60, keyboard);
+    ports_.add(0x64, 0x64, std::move(keyboard));
 }
 
 void Machine::powerOn() {
@@ -82,7 +108,8 @@ void Machine::powerOn() {
 
     if (config_.musicDriverInterrupt >= 0) {
         musicDriver_ = std::make_unique<fmdriver::ResidentDriver>(
-            *this, static_cast<uint8_t>(config_.musicDriverInterrupt), config_.oplCore, config_.synthesizeAudio,
+            *this, static_cast<uint8_t>(config_.musicDriverInterrupt), config_.oplCore,
+            config_.synthesizeAudio ? fmdriver::ResidentDriver::Audio::Made : fmdriver::ResidentDriver::Audio::NotMade,
             config_.audioRateHz);
         musicDriver_->install();
         addEventSource(musicDriver_.get());
@@ -143,8 +170,6 @@ void Machine::endProgram(RunOutcome outcome, int exitCode, std::string message) 
 
 // --- Time and events ---
 
-uint64_t Machine::nextTimerTickNs() const { return timeOfTimerTick(timerTicks_ + 1); }
-
 uint64_t Machine::keyWaitDeadlineNs() const {
     if (!keyboard_.queueEmpty() || config_.keyWaitLimitNs == kNever) {
         return kNever;  // a key is still to come
@@ -154,7 +179,8 @@ uint64_t Machine::keyWaitDeadlineNs() const {
 }
 
 uint64_t Machine::nextEventNs() const {
-    uint64_t next = std::min({vga_.nextEventNs(), keyboard_.nextEventNs(), nextTimerTickNs(), keyWaitDeadlineNs()});
+    uint64_t next =
+        std::min({vga_.nextEventNs(), keyboard_.nextEventNs(), biosTimer_.nextEventNs(), keyWaitDeadlineNs()});
     for (const EventSource* source : eventSources_) {
         next = std::min(next, source->nextEventNs());
     }
@@ -206,19 +232,7 @@ void Machine::processEventsAt(uint64_t nowNs) {
         keyboard_.processEventsAt(nowNs);
         deliverKeyboardInterrupt();
     }
-    while (nowNs >= nextTimerTickNs()) {
-        ++timerTicks_;
-        if (pic_.lineEnabled(Pic::kTimerLine)) {
-            const uint32_t ticks = static_cast<uint32_t>(memory_.read16(bios::kTimerTicks)) |
-                                   (static_cast<uint32_t>(memory_.read16(bios::kTimerTicks + 2)) << 16);
-            const uint32_t next = ticks + 1 >= 0x1800B0 ? 0 : ticks + 1;
-            if (next == 0) {
-                memory_.write8(bios::kTimerOverflow, 1);
-            }
-            memory_.write16(bios::kTimerTicks, static_cast<uint16_t>(next & 0xFFFF));
-            memory_.write16(bios::kTimerTicks + 2, static_cast<uint16_t>(next >> 16));
-        }
-    }
+    biosTimer_.processEventsAt(nowNs);
     if (nowNs >= keyWaitDeadlineNs()) {
         endProgram(RunOutcome::KeyWaitTimeout, 3,
                    std::string("no key came for ") + std::to_string(config_.keyWaitLimitNs / 60'000'000'000) +
@@ -238,44 +252,34 @@ void Machine::deliverKeyboardInterrupt() {
 // --- The contract ---
 
 uint8_t Machine::readPort(uint16_t port) {
-    // A loop that keeps reading a port whose value cannot change before the
-    // next event goes straight to that event. After a few identical reads in
-    // a row the program is taken to be waiting for a change: a program that
-    // wanted this value would have stopped reading at the first one. Three
-    // reads rather than two leave room for waits in a row that each return
-    // at their first read (a retrace wait called again inside the retrace);
-    // more would cost reads at every blanking edge a loop passes.
-    if (pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
+    // A loop that keeps reading a port whose value cannot change before some
+    // time goes straight to that time, as its device tells. After a few
+    // identical reads in a row the program is taken to be waiting for a
+    // change: a program that wanted this value would have stopped reading at
+    // the first one. Three reads rather than two leave room for waits in a
+    // row that each return at their first read (a retrace wait called again
+    // inside the retrace); more would cost reads at every blanking edge a
+    // loop passes.
+    const PortHandlers* device = ports_.at(port);
+    if (device != nullptr && device->readsSameUntil && pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
         // Only while nothing has changed since the last read: an edge or a
         // byte that came during that read's own time must be seen now.
-        if (port == 0x3DA) {
-            // The loop may test any of the bits, so it is taken to the next
-            // change of any of them: bit 0 changes at every horizontal blank.
-            if (vga_.inputStatusAt(nowNs_) == lastPolledValue_) {
-                passTimeTo(vga_.nextInputStatusChangeNs(nowNs_));
-            }
-        } else if ((port == 0x60 || port == 0x64) && keyboard_.lastArrivalNs() <= lastPollReadNs_) {
-            // With no key known to come (a person types them), the next
-            // event of any kind is the next moment one can arrive.
-            uint64_t next = std::min(keyboard_.nextEventNs(), keyWaitDeadlineNs());
+        const uint64_t sameUntil = device->readsSameUntil(port, lastPolledValue_, lastPollReadNs_, nowNs_);
+        if (sameUntil > nowNs_) {
+            // When only another event can change it, the next event of
+            // any kind is the next moment it may.
+            uint64_t next = std::min(sameUntil, keyWaitDeadlineNs());
             if (next == kNever) {
                 next = nextEventNs();
             }
-            advanceTo(next);
+            if (device->readMovesEvents) {
+                advanceTo(next);
+            } else {
+                passTimeTo(next);
+            }
         }
     }
-    uint8_t value = 0xFF;
-    if (vga_.handlesPort(port)) {
-        value = vga_.readPort(port);
-    } else if (port == 0x21) {
-        value = pic_.mask();
-    } else if (port == 0x20) {
-        value = 0x00;
-    } else if (port == 0x60) {
-        value = keyboard_.readData(nowNs_);
-    } else if (port == 0x64) {
-        value = keyboard_.readStatus();
-    }
+    const uint8_t value = device != nullptr && device->read ? device->read(port) : 0xFF;
     for (MachineObserver* observer : observers_) {
         observer->onPortRead(nowNs_, port, value);
     }
@@ -283,8 +287,8 @@ uint8_t Machine::readPort(uint16_t port) {
     lastPolledPort_ = port;
     lastPolledValue_ = value;
     lastPollReadNs_ = nowNs_;
-    if (port == 0x60 || port == 0x64) {
-        advanceTo(nowNs_ + config_.costs.portAccessNs);  // reading the keyboard starts its wait
+    if (device != nullptr && device->readMovesEvents) {
+        advanceTo(nowNs_ + config_.costs.portAccessNs);
     } else {
         spendOnAccess(config_.costs.portAccessNs);
     }
@@ -301,12 +305,12 @@ void Machine::writePort(uint16_t port, uint8_t value) {
     for (MachineObserver* observer : observers_) {
         observer->onPortWrite(nowNs_, port, value);
     }
-    if (vga_.handlesPort(port)) {
-        vga_.writePort(port, value);
-    } else if (port == 0x21) {
-        pic_.setMask(value);
-        deliverKeyboardInterrupt();
-        advanceTo(nowNs_ + config_.costs.portAccessNs);  // a byte may have been taken
+    const PortHandlers* device = ports_.at(port);
+    if (device != nullptr && device->write) {
+        device->write(port, value);
+    }
+    if (device != nullptr && device->writeMovesEvents) {
+        advanceTo(nowNs_ + config_.costs.portAccessNs);
         return;
     }
     // The adapter's registers and palette move none of its events: its

@@ -16,6 +16,7 @@
 
 #include "core/hw/far_address.h"
 #include "core/hw/register_set.h"
+#include "pc/bios/bios_timer.h"
 #include "pc/bios/video_bios.h"
 #include "pc/cost_table.h"
 #include "pc/dos/dos.h"
@@ -24,6 +25,7 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/pic.h"
+#include "pc/port_map.h"
 #include "pc/vga/vga.h"
 
 namespace pc {
@@ -162,13 +164,13 @@ public:
     void deliverAudio(const int16_t* samples, std::size_t frames);
 
 private:
+    void registerPorts();
     void powerOn();
     void processEventsAt(uint64_t nowNs);
     void spendOnAccess(uint64_t ns);
     // Moves the clock on for a step that changes no event's time.
     void passTimeTo(uint64_t targetNs);
     uint64_t keyWaitDeadlineNs() const;
-    uint64_t nextTimerTickNs() const;
     uint64_t nextEventNs() const;
     void deliverKeyboardInterrupt();
     void notCalledFromPoll() { pollStreak_ = 0; }
@@ -186,13 +188,14 @@ private:
     Keyboard keyboard_;
     bios::VideoBios videoBios_;
     dos::Dos dos_;
+    bios::BiosTimer biosTimer_;
+    PortMap ports_;
     std::vector<std::pair<uint32_t, NativeService>> nativeServices_;
     std::vector<MachineObserver*> observers_;
     std::vector<EventSource*> eventSources_;
     std::unique_ptr<fmdriver::ResidentDriver> musicDriver_;
     ProgramImage program_;
     uint64_t loadNs_ = 0;
-    uint64_t timerTicks_ = 0;
     // Reads in a row of one port that gave one value, with nothing else in
     // between.
     uint16_t lastPolledPort_ = 0;

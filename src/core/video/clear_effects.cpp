@@ -14,7 +14,6 @@ namespace core {
 namespace {
 
 constexpr uint16_t kScreenBytes = kScreenRows * kRowBytes;
-constexpr uint16_t kBottomRowOffset = 24 * kRowBytes;
 
 // Every character steps toward the space, all cells at once, as fast as
 // the processor goes: codes below the space (compared as signed bytes, so

@@ -10,7 +10,6 @@ namespace core {
 
 namespace {
 
-constexpr uint16_t kBottomRowOffset = 24 * kRowBytes;
 
 // The palette goes black at once, the image is put in place unseen, and
 // the palette fades back up to the colours found.

@@ -28,14 +28,13 @@ void textCellsOf(const Frame& frame, const Vga& vga, TextScreen& screen) {
     for (uint8_t colour = 0; colour < 16; ++colour) {
         colours[colour] = dacColour(vga.dac(), attributeToDacIndex(attribute, colour));
     }
-    const bool blinkEnabled = (attribute[attribute::kModeControl] & attribute::kBlinkEnable) != 0;
+    const bool blinkEnabled = attribute::blinkEnabled(attribute);
     const bool blinkOn = blinkPhaseOn(frame.number);
-    const uint8_t cursorStart = crtcRegisters[crtc::kCursorStart];
-    const uint8_t cursorEnd = static_cast<uint8_t>(crtcRegisters[crtc::kCursorEnd] & 0x1F);
-    const bool cursorShown = (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= cursorEnd &&
+    const uint8_t cursorStart = crtc::cursorStartLine(crtcRegisters);
+    const uint8_t cursorEnd = crtc::cursorEndLine(crtcRegisters);
+    const bool cursorShown = !crtc::cursorDisabled(crtcRegisters) && cursorStart <= cursorEnd &&
                              cursorPhaseOn(frame.number);
-    const auto cursorLocation = static_cast<uint16_t>((crtcRegisters[crtc::kCursorLocationHigh] << 8) |
-                                                      crtcRegisters[crtc::kCursorLocationLow]);
+    const uint16_t cursorLocation = crtc::cursorLocation(crtcRegisters);
     const uint8_t* text = vga.textMemory();
 
     for (int row = 0; row < kTextRows; ++row) {
@@ -63,7 +62,7 @@ void textCellsOf(const Frame& frame, const Vga& vga, TextScreen& screen) {
                 cell.foreground = cell.background;
             }
             if (cursorShown && counter == cursorLocation) {
-                const bool coversMiddle = line.rowScan >= (cursorStart & 0x1F) && line.rowScan <= cursorEnd;
+                const bool coversMiddle = line.rowScan >= cursorStart && line.rowScan <= cursorEnd;
                 cell.character = coversMiddle ? kCursorBlock : kCursorLine;
                 cell.foreground = foreground;
             }

@@ -15,11 +15,11 @@ using cmf::effectivePeriod;
 
 }  // namespace
 
-ResidentDriver::ResidentDriver(Machine& machine, uint8_t interruptNumber, OplCore core, bool synthesize,
+ResidentDriver::ResidentDriver(Machine& machine, uint8_t interruptNumber, OplCore core, Audio audio,
                                uint32_t sampleRateHz)
     : machine_(machine),
       interruptNumber_(interruptNumber),
-      chip_(synthesize ? std::make_unique<OplChip>(core, sampleRateHz) : nullptr),
+      chip_(audio == Audio::Made ? std::make_unique<OplChip>(core, sampleRateHz) : nullptr),
       sequencer_(cmf::SequencerPorts{this, &ResidentDriver::readByte, &ResidentDriver::writeOpl,
                                 &ResidentDriver::statusChanged}) {
     if (chip_) {

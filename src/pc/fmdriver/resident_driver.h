@@ -34,9 +34,10 @@ constexpr uint16_t kResidentSegment = 0x0600;
 
 class ResidentDriver : public EventSource {
 public:
-    // With synthesize false no audio is made (register writes still happen
-    // and observers still see them).
-    ResidentDriver(Machine& machine, uint8_t interruptNumber, OplCore core, bool synthesize, uint32_t sampleRateHz);
+    // Whether the OPL emulator makes audio. Without it the register writes
+    // still happen and observers still see them.
+    enum class Audio { Made, NotMade };
+    ResidentDriver(Machine& machine, uint8_t interruptNumber, OplCore core, Audio audio, uint32_t sampleRateHz);
     ~ResidentDriver() override;
 
     void install();

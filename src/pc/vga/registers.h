@@ -33,17 +33,11 @@ constexpr uint8_t kRegisterCount = 0x19;
 constexpr uint8_t kDoubleScan = 0x80;          // 0x09 bit 7: each scan line shown twice
 constexpr uint8_t kLineCompareBit9 = 0x40;     // 0x09 bit 6
 constexpr uint8_t kLineCompareBit8 = 0x10;     // 0x07 bit 4
-
-// The line compare (the split screen): after the scan line it names, the
-// display starts again from character address 0 and row scan 0.
-constexpr unsigned lineCompare(const std::array<uint8_t, kRegisterCount>& registers) {
-    return registers[kLineCompare] | ((registers[kOverflow] & kLineCompareBit8) != 0 ? 0x100u : 0u) |
-           ((registers[kMaximumScanLine] & kLineCompareBit9) != 0 ? 0x200u : 0u);
-}
 }  // namespace crtc
 
 namespace attribute {
 constexpr uint8_t kModeControl = 0x10;
+constexpr uint8_t kOverscanColor = 0x11;
 constexpr uint8_t kColorPlaneEnable = 0x12;
 constexpr uint8_t kColorSelect = 0x14;
 constexpr uint8_t kRegisterCount = 0x15;
@@ -54,10 +48,100 @@ constexpr uint8_t kBlinkEnable = 0x08;
 constexpr uint8_t kPaletteBits54Select = 0x80;
 }  // namespace attribute
 
+namespace sequencer {
+constexpr uint8_t kClockingMode = 0x01;
+constexpr uint8_t kCharacterMapSelect = 0x03;
+constexpr uint8_t kRegisterCount = 0x05;
+}  // namespace sequencer
+
 using CrtcRegisters = std::array<uint8_t, crtc::kRegisterCount>;
 using AttributeRegisters = std::array<uint8_t, attribute::kRegisterCount>;
-using SequencerRegisters = std::array<uint8_t, 5>;
+using SequencerRegisters = std::array<uint8_t, sequencer::kRegisterCount>;
 using GraphicsRegisters = std::array<uint8_t, 9>;
+
+// The fields of the registers, by name. The byte arrays stay as the program
+// wrote them (they read back as written); these decode them where used.
+namespace crtc {
+// IBM VGA technical reference, "Vertical Display Enable End Register" and
+// "CRT Controller Overflow Register": bits 8 and 9 in overflow bits 1 and 6.
+constexpr unsigned verticalDisplayEnd(const CrtcRegisters& registers) {
+    return registers[kVerticalDisplayEnd] | ((registers[kOverflow] & 0x02) != 0 ? 0x100u : 0u) |
+           ((registers[kOverflow] & 0x40) != 0 ? 0x200u : 0u);
+}
+// The line compare (the split screen): after the scan line it names, the
+// display starts again from character address 0 and row scan 0 (FreeVGA,
+// "Line Compare Register").
+constexpr unsigned lineCompare(const CrtcRegisters& registers) {
+    return registers[kLineCompare] | ((registers[kOverflow] & kLineCompareBit8) != 0 ? 0x100u : 0u) |
+           ((registers[kMaximumScanLine] & kLineCompareBit9) != 0 ? 0x200u : 0u);
+}
+// FreeVGA, "Maximum Scan Line Register": bits 0-4, the cell height less one;
+// bit 7, double scanning.
+constexpr uint8_t maximumScanLine(const CrtcRegisters& registers) {
+    return static_cast<uint8_t>(registers[kMaximumScanLine] & 0x1F);
+}
+constexpr bool doubleScan(const CrtcRegisters& registers) { return (registers[kMaximumScanLine] & kDoubleScan) != 0; }
+// FreeVGA, "Preset Row Scan Register": bits 0-4 the first frame line's row
+// scan, bits 5-6 whole characters added to the start address (byte panning).
+constexpr uint8_t presetRowScan(const CrtcRegisters& registers) {
+    return static_cast<uint8_t>(registers[kPresetRowScan] & 0x1F);
+}
+constexpr uint8_t bytePanning(const CrtcRegisters& registers) {
+    return static_cast<uint8_t>((registers[kPresetRowScan] >> 5) & 3);
+}
+// FreeVGA, "Cursor Start Register" (bit 5 disables the cursor, bits 0-4 its
+// first row scan) and "Cursor End Register" (bits 0-4 its last).
+constexpr bool cursorDisabled(const CrtcRegisters& registers) { return (registers[kCursorStart] & 0x20) != 0; }
+constexpr uint8_t cursorStartLine(const CrtcRegisters& registers) {
+    return static_cast<uint8_t>(registers[kCursorStart] & 0x1F);
+}
+constexpr uint8_t cursorEndLine(const CrtcRegisters& registers) {
+    return static_cast<uint8_t>(registers[kCursorEnd] & 0x1F);
+}
+constexpr uint16_t cursorLocation(const CrtcRegisters& registers) {
+    return static_cast<uint16_t>((registers[kCursorLocationHigh] << 8) | registers[kCursorLocationLow]);
+}
+constexpr uint16_t startAddress(const CrtcRegisters& registers) {
+    return static_cast<uint16_t>((registers[kStartAddressHigh] << 8) | registers[kStartAddressLow]);
+}
+// IBM VGA technical reference, "Vertical Retrace End Register": bit 7
+// protects registers 0-7 from writes, all but the line compare bit of the
+// overflow register.
+constexpr bool writeProtected(const CrtcRegisters& registers) { return (registers[kVerticalRetraceEnd] & 0x80) != 0; }
+}  // namespace crtc
+
+namespace attribute {
+// IBM VGA technical reference, "Attribute Mode Control Register": bit 0
+// graphics, bit 2 line graphics (the ninth dot of codes 0xC0-0xDF repeats
+// the eighth), bit 3 blink (attribute bit 7 blinks; else it is intensity).
+constexpr bool graphicsMode(const AttributeRegisters& registers) {
+    return (registers[kModeControl] & kGraphicsMode) != 0;
+}
+constexpr bool lineGraphics(const AttributeRegisters& registers) {
+    return (registers[kModeControl] & kLineGraphics) != 0;
+}
+constexpr bool blinkEnabled(const AttributeRegisters& registers) {
+    return (registers[kModeControl] & kBlinkEnable) != 0;
+}
+}  // namespace attribute
+
+namespace sequencer {
+// FreeVGA, "Clocking Mode Register": bit 0 set makes cells 8 dots wide.
+constexpr bool nineDotCells(const SequencerRegisters& registers) { return (registers[kClockingMode] & 0x01) == 0; }
+// FreeVGA, "Character Map Select Register": map A (for attribute bit 3 set)
+// in bits 5, 3-2; map B in bits 4, 1-0; the high bit is the block's bit 2.
+constexpr uint8_t characterMapA(const SequencerRegisters& registers) {
+    const uint8_t select = registers[kCharacterMapSelect];
+    return static_cast<uint8_t>(((select >> 2) & 3) | ((select >> 3) & 4));
+}
+constexpr uint8_t characterMapB(const SequencerRegisters& registers) {
+    const uint8_t select = registers[kCharacterMapSelect];
+    return static_cast<uint8_t>((select & 3) | ((select >> 2) & 4));
+}
+// Where character generator block n (0-7) lies in plane 2: blocks 0-3 at
+// 16 KiB steps, blocks 4-7 8 KiB into each of those.
+constexpr uint32_t fontBlockOffset(uint8_t block) { return (block & 3u) * 0x4000u + (block >> 2) * 0x2000u; }
+}  // namespace sequencer
 
 struct ModeRegisters {
     uint8_t miscOutput = 0;

@@ -34,9 +34,6 @@ constexpr uint64_t everyByte(uint8_t value) { return value * 0x0101010101010101u
 
 constexpr uint32_t kTextCells = 0x4000;  // 32 KiB of character/attribute pairs
 
-// Where character generator block n lies in plane 2.
-constexpr uint32_t fontBlockOffset(uint8_t block) { return (block & 3u) * 0x4000u + (block >> 2) * 0x2000u; }
-
 }  // namespace
 
 // Until it is drawn the picture is black: index 0 of a DAC copy all zero.
@@ -47,10 +44,9 @@ Renderer::Renderer()
 
 void Renderer::beginFrame(const DisplayState& state, uint64_t frameNumber) {
     forgetUnusedDacCopies();
-    const uint8_t preset = (*state.crtc)[crtc::kPresetRowScan];
     frameNumber_ = frameNumber;
-    rowScan_ = static_cast<uint8_t>(preset & 0x1F);
-    rowAddress_ = static_cast<uint32_t>(state.latchedStartAddress + ((preset >> 5) & 3));
+    rowScan_ = crtc::presetRowScan(*state.crtc);
+    rowAddress_ = static_cast<uint32_t>(state.latchedStartAddress + crtc::bytePanning(*state.crtc));
     repeatLine_ = false;
     usedBlink_ = false;
     usedCursor_ = false;
@@ -151,18 +147,17 @@ const uint32_t* Renderer::rgba() const {
     return rgba_.data();
 }
 
-void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
-    const bool graphics = ((*state.attribute)[attribute::kModeControl] & attribute::kGraphicsMode) != 0;
+void Renderer::renderLine(const DisplayState& state, int y, LineWork work) {
+    const bool graphics = attribute::graphicsMode(*state.attribute);
     uint8_t* out = lineScratch_.data();
     // Below the vertical display end the display is off: the border shows.
     const CrtcRegisters& registers = *state.crtc;
-    const int displayEnd = registers[crtc::kVerticalDisplayEnd] | (((registers[crtc::kOverflow] >> 1) & 1) << 8) |
-                           (((registers[crtc::kOverflow] >> 6) & 1) << 9);
+    const auto displayEnd = static_cast<int>(crtc::verticalDisplayEnd(registers));
     const bool showsText = state.attributePaletteEnabled && y <= displayEnd && !graphics;
     lines_[static_cast<std::size_t>(y)] = LineSource{rowAddress_, rowScan_, showsText};
-    if (draw) {
+    if (work == LineWork::Draw) {
         if (!state.attributePaletteEnabled || y > displayEnd) {
-            std::memset(out, (*state.attribute)[0x11], kFrameWidth);
+            std::memset(out, (*state.attribute)[attribute::kOverscanColor], kFrameWidth);
         } else if (graphics) {
             renderGraphicsLine(state, y, out);
         } else {
@@ -179,13 +174,13 @@ void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
         return;
     }
     // Double scanning shows each of the row scan counter's lines twice.
-    if ((registers[crtc::kMaximumScanLine] & crtc::kDoubleScan) != 0) {
+    if (crtc::doubleScan(registers)) {
         repeatLine_ = !repeatLine_;
         if (repeatLine_) {
             return;
         }
     }
-    const uint8_t maximumScanLine = static_cast<uint8_t>(registers[crtc::kMaximumScanLine] & 0x1F);
+    const uint8_t maximumScanLine = crtc::maximumScanLine(registers);
     if (rowScan_ == maximumScanLine) {
         rowScan_ = 0;
         rowAddress_ += static_cast<uint32_t>(registers[crtc::kOffset]) * 2;
@@ -199,17 +194,13 @@ void Renderer::renderLine(const DisplayState& state, int y, bool draw) {
 // adapter's state changes (its generation), the row or the blink phase does.
 void Renderer::decodeRow(const DisplayState& state) {
     resolveColours(state);
-    const uint8_t modeControl = (*state.attribute)[attribute::kModeControl];
-    const bool lineGraphics = (modeControl & attribute::kLineGraphics) != 0;
-    const bool blinkEnabled = (modeControl & attribute::kBlinkEnable) != 0;
+    const bool lineGraphics = attribute::lineGraphics(*state.attribute);
+    const bool blinkEnabled = attribute::blinkEnabled(*state.attribute);
     const bool blinkOn = blinkPhaseOn(frameNumber_);
-    const bool nineDots = ((*state.sequencer)[1] & 0x01) == 0;
-    const uint8_t mapSelect = (*state.sequencer)[3];
-    const uint32_t mapA = fontBlockOffset(static_cast<uint8_t>(((mapSelect >> 2) & 3) | ((mapSelect >> 3) & 4)));
-    const uint32_t mapB = fontBlockOffset(static_cast<uint8_t>((mapSelect & 3) | ((mapSelect >> 2) & 4)));
-    const CrtcRegisters& crtcRegisters = *state.crtc;
-    const auto cursorLocation = static_cast<uint16_t>((crtcRegisters[crtc::kCursorLocationHigh] << 8) |
-                                                      crtcRegisters[crtc::kCursorLocationLow]);
+    const bool nineDots = sequencer::nineDotCells(*state.sequencer);
+    const uint32_t mapA = sequencer::fontBlockOffset(sequencer::characterMapA(*state.sequencer));
+    const uint32_t mapB = sequencer::fontBlockOffset(sequencer::characterMapB(*state.sequencer));
+    const uint16_t cursorLocation = crtc::cursorLocation(*state.crtc);
 
     rowColumns_ = kFrameWidth / (nineDots ? 9 : 8);
     rowNineDots_ = nineDots;
@@ -248,11 +239,10 @@ void Renderer::renderTextLine(const DisplayState& state, uint8_t* out) {
     }
     usedBlink_ = usedBlink_ || rowUsesBlink_;
 
-    const CrtcRegisters& crtcRegisters = *state.crtc;
-    const uint8_t cursorStart = crtcRegisters[crtc::kCursorStart];
-    const uint8_t cursorEnd = static_cast<uint8_t>(crtcRegisters[crtc::kCursorEnd] & 0x1F);
-    const bool cursorLine = rowCursorColumn_ >= 0 && (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= cursorEnd &&
-                            rowScan_ >= (cursorStart & 0x1F) && rowScan_ <= cursorEnd;
+    const uint8_t cursorStart = crtc::cursorStartLine(*state.crtc);
+    const uint8_t cursorEnd = crtc::cursorEndLine(*state.crtc);
+    const bool cursorLine = rowCursorColumn_ >= 0 && !crtc::cursorDisabled(*state.crtc) && cursorStart <= cursorEnd &&
+                            rowScan_ >= cursorStart && rowScan_ <= cursorEnd;
     const bool cursorOn = cursorPhaseOn(frameNumber_);
     if (cursorLine) {
         usedCursor_ = true;

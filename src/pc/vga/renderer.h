@@ -54,8 +54,10 @@ public:
 
     // Starts a frame: latches the preset row scan and the start address.
     void beginFrame(const DisplayState& state, uint64_t frameNumber);
-    // Draws (or, with draw false, only steps the counters over) line y.
-    void renderLine(const DisplayState& state, int y, bool draw);
+    // Draws line y, or only steps the counters over it (its pixels stay
+    // what the frame before drew).
+    enum class LineWork { Draw, StepOnly };
+    void renderLine(const DisplayState& state, int y, LineWork work);
 
     const uint8_t* indices() const { return indices_.data(); }
     const uint32_t* rgba() const override;

@@ -1,22 +1,32 @@
 #include "pc/vga/vga.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pc::vga {
-
-namespace {
-
-constexpr uint32_t fontBlockOffset(uint8_t block) { return (block & 3u) * 0x4000u + (block >> 2) * 0x2000u; }
-
-}  // namespace
 
 Vga::Vga(Memory& memory, const uint64_t& clockNs) : memory_(memory), clockNs_(clockNs) {
     frameInProgress_ = beamAt(clockNs_).frame;
     nextLatchFrame_ = frameInProgress_;
 }
 
-bool Vga::handlesPort(uint16_t port) const {
-    return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA;
+void Vga::registerPorts(PortMap& ports) {
+    const auto handlers = [this] {
+        PortHandlers adapter;
+        adapter.read = [this](uint16_t port) { return readPort(port); };
+        adapter.write = [this](uint16_t port, uint8_t value) { writePort(port, value); };
+        return adapter;
+    };
+    ports.add(0x3C0, 0x3CF, handlers());
+    ports.add(0x3D4, 0x3D5, handlers());
+    // A loop polling input status register 1 may test any of its bits, so
+    // it is taken to the next change of any of them: bit 0 changes at every
+    // horizontal blank.
+    PortHandlers status = handlers();
+    status.readsSameUntil = [this](uint16_t, uint8_t value, uint64_t, uint64_t nowNs) {
+        return inputStatusAt(nowNs) == value ? nextInputStatusChangeNs(nowNs) : nowNs;
+    };
+    ports.add(0x3DA, 0x3DA, std::move(status));
 }
 
 const Vga::InputStatusSpan& Vga::inputStatusSpanAt(uint64_t timeNs) const {
@@ -104,11 +114,11 @@ void Vga::writePort(uint16_t port, uint8_t value) {
 void Vga::setCrtcRegister(uint8_t index, uint8_t value) {
     // Vertical retrace end bit 7 protects registers 0-7, all but the line
     // compare bit 4 of the overflow register.
-    if ((crtc_[crtc::kVerticalRetraceEnd] & 0x80) != 0 && index <= crtc::kOverflow) {
+    if (crtc::writeProtected(crtc_) && index <= crtc::kOverflow) {
         if (index != crtc::kOverflow) {
             return;
         }
-        value = static_cast<uint8_t>((crtc_[crtc::kOverflow] & ~0x10) | (value & 0x10));
+        value = static_cast<uint8_t>((crtc_[crtc::kOverflow] & ~crtc::kLineCompareBit8) | (value & crtc::kLineCompareBit8));
     }
     beforeDisplayChange();
     crtc_[index] = value;
@@ -180,7 +190,7 @@ void Vga::catchUp(uint64_t nowNs) {
     }
     const DisplayState state = displayState();
     for (; renderedLines_ < linesDone; ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
+        renderer_.renderLine(state, renderedLines_, lineWork());
     }
 }
 
@@ -244,8 +254,7 @@ void Vga::processEventsAt(uint64_t nowNs) {
         emitFrame();
     }
     if (nowNs >= timeOfLine(nextLatchFrame_, kRetraceStartLine)) {
-        const auto startAddress = static_cast<uint16_t>((crtc_[crtc::kStartAddressHigh] << 8) |
-                                                        crtc_[crtc::kStartAddressLow]);
+        const uint16_t startAddress = crtc::startAddress(crtc_);
         if (startAddress != latchedStartAddress_) {
             beforeDisplayChange();
             latchedStartAddress_ = startAddress;
@@ -261,7 +270,7 @@ void Vga::flushFrame() {
     reusingPreviousFrame_ = reusingPreviousFrame_ && frameUniform_;
     const DisplayState state = displayState();
     for (; drawing_ && renderedLines_ < static_cast<int>(kDisplayedLines); ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, !reusingPreviousFrame_);
+        renderer_.renderLine(state, renderedLines_, lineWork());
     }
     emitFrame();
 }
@@ -283,7 +292,7 @@ void Vga::loadGlyphs(uint8_t block, uint16_t firstCode, uint16_t count, uint8_t 
     const uint8_t linesPerGlyph = std::min<uint8_t>(bytesPerGlyph, 32);
     for (uint16_t glyph = 0; glyph < count; ++glyph) {
         const auto code = static_cast<uint8_t>(firstCode + glyph);
-        const uint32_t slot = fontBlockOffset(static_cast<uint8_t>(block & 7)) + code * 32u;
+        const uint32_t slot = sequencer::fontBlockOffset(static_cast<uint8_t>(block & 7)) + code * 32u;
         for (uint8_t line = 0; line < linesPerGlyph; ++line) {
             fontPlane_[slot + line] = glyphs[static_cast<std::size_t>(glyph) * bytesPerGlyph + line];
         }
@@ -294,7 +303,7 @@ const uint8_t* Vga::renderStillIndices(uint64_t frameNumber) {
     const DisplayState state = displayState();
     renderer_.beginFrame(state, frameNumber);
     for (int y = 0; y < static_cast<int>(kDisplayedLines); ++y) {
-        renderer_.renderLine(state, y, true);
+        renderer_.renderLine(state, y, Renderer::LineWork::Draw);
     }
     return renderer_.indices();
 }

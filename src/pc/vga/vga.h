@@ -11,6 +11,7 @@
 
 #include "pc/event_source.h"
 #include "pc/memory.h"
+#include "pc/port_map.h"
 #include "pc/vga/dac.h"
 #include "pc/vga/frame.h"
 #include "pc/vga/registers.h"
@@ -26,7 +27,8 @@ public:
     // The clock is the machine's; the VGA only reads it.
     Vga(Memory& memory, const uint64_t& clockNs);
 
-    bool handlesPort(uint16_t port) const;
+    // Registers the adapter's ports (0x3C0-0x3CF, 0x3D4-0x3D5, 0x3DA).
+    void registerPorts(PortMap& ports);
     // Input status register 1 at a time, and the next time any of its bits
     // changes after it.
     uint8_t inputStatusAt(uint64_t timeNs) const { return inputStatusSpanAt(timeNs).value; }
@@ -92,6 +94,9 @@ private:
         uint8_t value = 0;
     };
     const InputStatusSpan& inputStatusSpanAt(uint64_t timeNs) const;
+    Renderer::LineWork lineWork() const {
+        return reusingPreviousFrame_ ? Renderer::LineWork::StepOnly : Renderer::LineWork::Draw;
+    }
     DisplayState displayState() const;
     void catchUp(uint64_t nowNs);
     void startFrame();
