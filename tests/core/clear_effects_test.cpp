@@ -23,6 +23,7 @@ using testing_support::DacBytes;
 using testing_support::findEvent;
 using testing_support::FirstReadHook;
 using testing_support::isRetraceWait;
+using testing_support::kindOf;
 using testing_support::kScreenBytes;
 using testing_support::onlyFrames;
 using testing_support::PlayerTest;
@@ -122,7 +123,7 @@ TEST_F(ClearEffectsTest, DissolveStepsEveryCharacterTowardTheSpaceComparedAsSign
     recorder.recordTextWrites = true;
     load();
     const uint64_t startNs = machine.nowNs();
-    machine.runRoutine([] { core::runClearEffect(0); });
+    machine.runRoutine([] { core::runClearEffect(kindOf(core::ClearKind::Dissolve)); });
 
     // Pass by pass, every cell not yet a space takes one step.
     std::vector<std::pair<uint16_t, uint8_t>> expected;
@@ -165,7 +166,7 @@ TEST_F(ClearEffectsTest, DissolveOfAScreenOfSpacesIsOnePassWithoutWrites) {
     recorder.recordTextWrites = true;
     load();
     const uint64_t startNs = machine.nowNs();
-    machine.runRoutine([] { core::runClearEffect(0); });
+    machine.runRoutine([] { core::runClearEffect(kindOf(core::ClearKind::Dissolve)); });
     EXPECT_TRUE(onlyFrames(recorder.events));
     EXPECT_EQ(machine.nowNs() - startNs, 2000ull * machine.config().costs.textByteAccessNs);
 }
@@ -184,7 +185,7 @@ TEST_F(ClearEffectsTest, FadeOutClearsWhileBlackAndPutsThePaletteBackAsRead) {
     machine.addObserver(&probe);
     runRoutine([] {
         core::textAttr = 0x1E;
-        core::runClearEffect(1);
+        core::runClearEffect(kindOf(core::ClearKind::FadeOut));
     });
 
     ASSERT_EQ(atClear.size(), 1u);
@@ -212,7 +213,7 @@ TEST_F(ClearEffectsTest, ScrollOffLeavesZeroBytesWhateverTheTextAttribute) {
     machine.vga().setCrtcRegister(0x08, 0x05);
     runRoutine([] {
         core::textAttr = 0x1F;
-        core::runClearEffect(2);
+        core::runClearEffect(kindOf(core::ClearKind::ScrollOff));
     });
 
     EXPECT_EQ(crtcWrites(recorder.events, 0x08), rowByRowScrollPresets());
@@ -237,7 +238,7 @@ TEST_F(ClearEffectsTest, SlideDownPushesBlankRowsInAndTheScreenIntoTheMemoryBelo
     });
     machine.addObserver(&firstStep);
     recorder.recordTextWrites = true;
-    runRoutine([] { core::runClearEffect(3); });
+    runRoutine([] { core::runClearEffect(kindOf(core::ClearKind::SlideDown)); });
 
     EXPECT_EQ(topTwoRowsAtFirstStep, std::vector<uint8_t>(2 * kRowBytes, 0)) << "rows 1 and 2 after the first step";
     EXPECT_EQ(restAtFirstStep, bytesOf(image, kRowBytes, kScreenBytes - kRowBytes))
@@ -263,7 +264,7 @@ TEST_F(ClearEffectsTest, FoldShrinksTheCellsClearsThenRestoresSixteenLineCells) 
     machine.vga().setCrtcRegister(0x09, 0x4D);  // 14-line cells
     runRoutine([] {
         core::textAttr = 0x1E;
-        core::runClearEffect(4);
+        core::runClearEffect(kindOf(core::ClearKind::Fold));
     });
 
     const std::vector<uint8_t> expectedHeights{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 15};
@@ -377,14 +378,14 @@ TEST_P(PacedEffectTest, TakesItsStepsOnSuccessiveRetraces) {
 
 INSTANTIATE_TEST_SUITE_P(
     RevealAndClearEffects, PacedEffectTest,
-    ::testing::Values(PacedCase{"RollIn", [] { core::runRevealEffect(1, testImage()); }, 384, 384, 1},
+    ::testing::Values(PacedCase{"RollIn", [] { core::runRevealEffect(kindOf(core::RevealKind::RollIn), testImage()); }, 384, 384, 1},
                       // Two waits a step: the second step's first wait falls in
                       // the pulse that ended the step before.
-                      PacedCase{"Unfold", [] { core::runRevealEffect(2, testImage()); }, 30, 16, 1},
-                      PacedCase{"ScrollOff", [] { core::runClearEffect(2); }, 384, 384, 1},
-                      PacedCase{"SlideDown", [] { core::runClearEffect(3); }, 26, 26, 1},
+                      PacedCase{"Unfold", [] { core::runRevealEffect(kindOf(core::RevealKind::Unfold), testImage()); }, 30, 16, 1},
+                      PacedCase{"ScrollOff", [] { core::runClearEffect(kindOf(core::ClearKind::ScrollOff)); }, 384, 384, 1},
+                      PacedCase{"SlideDown", [] { core::runClearEffect(kindOf(core::ClearKind::SlideDown)); }, 26, 26, 1},
                       // The 15 ms pause after each wait outlasts a 14.3 ms frame.
-                      PacedCase{"Fold", [] { core::runClearEffect(4); }, 15, 15, 2}),
+                      PacedCase{"Fold", [] { core::runClearEffect(kindOf(core::ClearKind::Fold)); }, 15, 15, 2}),
     [](const ::testing::TestParamInfo<PacedCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

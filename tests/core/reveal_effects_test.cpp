@@ -18,6 +18,7 @@ using testing_support::bytesOf;
 using testing_support::crtcWrites;
 using testing_support::DacBytes;
 using testing_support::findEvent;
+using testing_support::kindOf;
 using testing_support::kScreenBytes;
 using testing_support::onlyFrames;
 using testing_support::PlayerTest;
@@ -62,7 +63,7 @@ TEST_P(EveryRevealTest, LeavesTheImageInTextMemoryByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RevealKinds, EveryRevealTest,
-                         ::testing::Values(RevealCase{0, "FadeIn"}, RevealCase{1, "RollIn"}, RevealCase{2, "Unfold"}),
+                         ::testing::Values(RevealCase{kindOf(core::RevealKind::FadeIn), "FadeIn"}, RevealCase{kindOf(core::RevealKind::RollIn), "RollIn"}, RevealCase{kindOf(core::RevealKind::Unfold), "Unfold"}),
                          [](const ::testing::TestParamInfo<RevealCase>& paramInfo) {
                              return std::string(paramInfo.param.name);
                          });
@@ -78,7 +79,7 @@ TEST_F(RevealEffectsTest, FadeInPutsTheImageInWhileBlackAndFadesBackToThePalette
     DacBytes atCopy = found;
     FirstTextWriteHook hook([&] { atCopy = readDac(machine); });
     machine.addObserver(&hook);
-    runRoutine([] { core::runRevealEffect(0, testImage()); });
+    runRoutine([] { core::runRevealEffect(kindOf(core::RevealKind::FadeIn), testImage()); });
 
     EXPECT_EQ(atCopy, DacBytes{}) << "the image went into text memory while the palette showed it";
     EXPECT_EQ(readDac(machine), found);
@@ -93,7 +94,7 @@ TEST_F(RevealEffectsTest, FadeInPutsTheImageInWhileBlackAndFadesBackToThePalette
 
 TEST_F(RevealEffectsTest, RollInRaisesEachRowSixteenLinesThenScrollsTheNextIn) {
     machine.vga().setCrtcRegister(0x09, 0x4D);  // 14-line cells
-    runRoutine([] { core::runRevealEffect(1, testImage()); });
+    runRoutine([] { core::runRevealEffect(kindOf(core::RevealKind::RollIn), testImage()); });
 
     EXPECT_EQ(crtcWrites(recorder.events, 0x08), rowByRowScrollPresets());
     EXPECT_EQ(retraceWaits(recorder.events), 384u);
@@ -137,7 +138,7 @@ TEST_F(RevealEffectsTest, RollInRisesOneWholeScanLineAFrame) {
     machine.writePort(0x3C0, 0x04);
     FrameLines frames;
     machine.addObserver(&frames);
-    runRoutine([] { core::runRevealEffect(1, testImage()); });
+    runRoutine([] { core::runRevealEffect(kindOf(core::RevealKind::RollIn), testImage()); });
     const auto& events = recorder.events;
     const std::size_t first = findEvent(events, [](const RecordedEvent& e) {
         return e.kind == RecordedEvent::Kind::PortWrite && e.port == 0x3D4 && e.value == 0x08;
@@ -169,7 +170,7 @@ TEST_F(RevealEffectsTest, RollInRisesOneWholeScanLineAFrame) {
 TEST_F(RevealEffectsTest, UnfoldPutsTheImageInTwoLineCellsAndGrowsThemToSixteen) {
     machine.vga().setCrtcRegister(0x09, 0x4D);  // 14-line cells
     recorder.recordTextWrites = true;
-    runRoutine([] { core::runRevealEffect(2, testImage()); });
+    runRoutine([] { core::runRevealEffect(kindOf(core::RevealKind::Unfold), testImage()); });
 
     const std::vector<uint8_t> expectedHeights{1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     EXPECT_EQ(crtcWrites(recorder.events, 0x09), expectedHeights);

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/frame_pixels.h"
 
 namespace frontend {
 namespace {
+
+using testing_support::Rgb;
 
 namespace fs = std::filesystem;
 using testing_support::LeftAtPath;
@@ -29,13 +32,6 @@ uint32_t makePixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
     memcpy(&pixel, bytes, sizeof bytes);
     return pixel;
 }
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 constexpr int kTestWidth = 7;
 constexpr int kTestHeight = 3;

@@ -9,31 +9,17 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/frame_pixels.h"
 
 namespace {
+
+using testing_support::Rgb;
+using testing_support::pixelAt;
 
 constexpr uint16_t kPixelMaskPort = 0x3C6;
 constexpr uint16_t kReadIndexPort = 0x3C7;
 constexpr uint16_t kWriteIndexPort = 0x3C8;
 constexpr uint16_t kDataPort = 0x3C9;
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-void PrintTo(const Rgb& colour, std::ostream* out) {
-    *out << "(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue} << ")";
-}
-
-// A frame pixel from its bytes in memory order (R, G, B, A).
-Rgb pixelAt(const uint32_t* pixels, int x, int y) {
-    uint8_t bytes[4] = {};
-    std::memcpy(bytes, &pixels[y * pc::vga::kFrameWidth + x], sizeof bytes);
-    return Rgb{bytes[0], bytes[1], bytes[2]};
-}
 
 void writeEntry(pc::Machine& machine, uint8_t index, Rgb colour) {
     machine.writePort(kWriteIndexPort, index);

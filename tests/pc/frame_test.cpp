@@ -11,24 +11,16 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/frame_pixels.h"
 
 namespace {
 
+using testing_support::Rgb;
+using testing_support::pixelAt;
+using testing_support::writeCrtc;
+
 constexpr int kWidth = pc::vga::kFrameWidth;
 constexpr int kHeight = pc::vga::kFrameHeight;
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb pixelAt(const std::vector<uint32_t>& pixels, int x, int y) {
-    uint8_t bytes[4] = {};
-    std::memcpy(bytes, &pixels[static_cast<std::size_t>(y * kWidth + x)], sizeof bytes);
-    return Rgb{bytes[0], bytes[1], bytes[2]};
-}
 
 class FrameCapture : public pc::MachineObserver {
 public:
@@ -49,11 +41,6 @@ public:
     std::vector<uint64_t> numbers;
     std::map<uint64_t, Captured> frames;
 };
-
-void writeCrtc(pc::Machine& machine, uint8_t index, uint8_t value) {
-    machine.writePort(0x3D4, index);
-    machine.writePort(0x3D5, value);
-}
 
 void fillScreen(pc::Machine& machine, uint8_t code, uint8_t attribute) {
     for (uint16_t cell = 0; cell < 2000; ++cell) {

@@ -15,29 +15,16 @@
 
 #include "core/hw/register_set.h"
 #include "pc/machine.h"
+#include "support/frame_pixels.h"
 
 namespace {
 
+using testing_support::Rgb;
+using testing_support::pixelAt;
+using testing_support::writeCrtc;
+
 constexpr int kWidth = pc::vga::kFrameWidth;
 constexpr int kHeight = pc::vga::kFrameHeight;
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-void PrintTo(const Rgb& colour, std::ostream* out) {
-    *out << "(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue} << ")";
-}
-
-// A frame pixel from its bytes in memory order (R, G, B, A).
-Rgb pixelAt(const uint32_t* pixels, int x, int y) {
-    uint8_t bytes[4] = {};
-    std::memcpy(bytes, &pixels[y * kWidth + x], sizeof bytes);
-    return Rgb{bytes[0], bytes[1], bytes[2]};
-}
 
 // The 16 text colours of mode 3 in 8 bits, as a monitor shows them.
 constexpr std::array<Rgb, 16> kTextColours = {{
@@ -51,11 +38,6 @@ constexpr std::array<Rgb, 16> kTextColours = {{
 // some lines only.
 constexpr std::array<uint8_t, 16> kAsymmetricGlyph = {0x81, 0xC1, 0x03, 0x80, 0x01, 0xF0, 0x0F, 0xE2,
                                                       0x55, 0xFD, 0x00, 0x31, 0xFE, 0x7F, 0x11, 0x88};
-
-void writeCrtc(pc::Machine& machine, uint8_t index, uint8_t value) {
-    machine.writePort(0x3D4, index);
-    machine.writePort(0x3D5, value);
-}
 
 void writeAttribute(pc::Machine& machine, uint8_t index, uint8_t value) {
     machine.readPort(0x3DA);

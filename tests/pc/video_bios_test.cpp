@@ -14,8 +14,13 @@
 #include "core/hw/register_set.h"
 #include "pc/bios/default_font.h"
 #include "pc/machine.h"
+#include "support/frame_pixels.h"
 
 namespace {
+
+using testing_support::Rgb;
+using testing_support::pixelAt;
+using testing_support::writeCrtc;
 
 constexpr uint32_t kBiosData = 0x400;
 constexpr uint32_t kTextStart = 0xB8000;
@@ -33,11 +38,6 @@ hw::RegisterSet callVideo(pc::Machine& machine, uint16_t ax, uint16_t bx = 0, ui
 uint8_t readCrtc(pc::Machine& machine, uint8_t index) {
     machine.writePort(0x3D4, index);
     return machine.readPort(0x3D5);
-}
-
-void writeCrtc(pc::Machine& machine, uint8_t index, uint8_t value) {
-    machine.writePort(0x3D4, index);
-    machine.writePort(0x3D5, value);
 }
 
 uint8_t readAttribute(pc::Machine& machine, uint8_t index) {
@@ -395,19 +395,6 @@ TEST(VideoBiosFont, TableOffsetWrapsWithinItsSegment) {
         }
     }
     EXPECT_EQ(wrongBytes, 0);
-}
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb pixelAt(const uint32_t* pixels, int x, int y) {
-    uint8_t bytes[4] = {};
-    std::memcpy(bytes, &pixels[y * pc::vga::kFrameWidth + x], sizeof bytes);
-    return Rgb{bytes[0], bytes[1], bytes[2]};
 }
 
 TEST(VideoBiosFont, LoadedGlyphsShowInFourteenLineRows) {

@@ -20,6 +20,13 @@ namespace testing_support {
 // read and write them.
 using DacBytes = std::array<uint8_t, 768>;
 
+// An effect's kind (core::ClearKind, core::RevealKind) as the effect
+// routines take it.
+template <typename Kind>
+constexpr uint8_t kindOf(Kind kind) {
+    return static_cast<uint8_t>(kind);
+}
+
 // One screen of 80 x 25 cells, two bytes each.
 constexpr uint32_t kScreenBytes = 4000;
 
