@@ -1,6 +1,7 @@
 #include "song_score.h"
 
 #include "cmf_bytes.h"
+#include "fmdriver/opl_registers.h"
 
 #include <algorithm>
 #include <map>
@@ -1349,23 +1350,20 @@ struct MusicEvent {
 InstrumentRecord instrumentRecord(const Instrument& instrument) {
   const OperatorSettings& modulator = instrument.modulator;
   const OperatorSettings& carrier = instrument.carrier;
-  return {
-      characteristicByte(modulator),
-      characteristicByte(carrier),
-      levelByte(modulator),
-      levelByte(carrier),
-      attackDecayByte(modulator),
-      attackDecayByte(carrier),
-      sustainReleaseByte(modulator),
-      sustainReleaseByte(carrier),
-      static_cast<uint8_t>(modulator.waveform),
-      static_cast<uint8_t>(carrier.waveform),
-      static_cast<uint8_t>(instrument.feedback << 1 | static_cast<uint8_t>(instrument.connection)),
-      0,
-      0,
-      0,
-      0,
-      0};
+  InstrumentRecord record{};
+  record[opl::kModulatorCharacteristic] = characteristicByte(modulator);
+  record[opl::kCarrierCharacteristic] = characteristicByte(carrier);
+  record[opl::kModulatorLevel] = levelByte(modulator);
+  record[opl::kCarrierLevel] = levelByte(carrier);
+  record[opl::kModulatorAttackDecay] = attackDecayByte(modulator);
+  record[opl::kCarrierAttackDecay] = attackDecayByte(carrier);
+  record[opl::kModulatorSustainRelease] = sustainReleaseByte(modulator);
+  record[opl::kCarrierSustainRelease] = sustainReleaseByte(carrier);
+  record[opl::kModulatorWaveform] = static_cast<uint8_t>(modulator.waveform);
+  record[opl::kCarrierWaveform] = static_cast<uint8_t>(carrier.waveform);
+  record[opl::kFeedbackConnectionByte] =
+      static_cast<uint8_t>(instrument.feedback << 1 | static_cast<uint8_t>(instrument.connection));
+  return record;
 }
 
 bool parseScore(std::string_view source, Score& score, std::string& error) {

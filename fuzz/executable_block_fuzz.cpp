@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "author/executable_block.h"
+#include "author/executables/executable_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/textshow-fuzz-elf-" + std::to_string(getpid());

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "author/font_import.h"
+#include "author/importers/font_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::array<uint8_t, 4096> font{};

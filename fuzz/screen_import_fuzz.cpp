@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "author/screen_import.h"
+#include "author/importers/screen_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const author::ScreenFormat format : {author::ScreenFormat::Binary, author::ScreenFormat::Ansi,

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "author/song_check.h"
+#include "author/songs/song_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "author/dos_executable.h"
-#include "author/executable_block.h"
+#include "author/executables/dos_executable.h"
+#include "author/executables/executable_block.h"
 #include "support/run_command.h"
 
 namespace {

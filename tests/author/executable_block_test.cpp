@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "author/block_source.h"
-#include "author/executable_block.h"
+#include "author/executables/block_source.h"
+#include "author/executables/executable_block.h"
 #include "core/block/block.h"
 #include "support/temp_folder.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "author/font_import.h"
-#include "author/screen_import.h"
+#include "author/importers/font_import.h"
+#include "author/importers/screen_import.h"
 #include "support/temp_folder.h"
 
 namespace {

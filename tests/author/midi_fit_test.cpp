@@ -13,12 +13,12 @@
 #include <tuple>
 #include <vector>
 
-#include "author/midi_file.h"
+#include "author/songs/midi_file.h"
 #include "author/midi_test_files.h"
-#include "author/midi_to_cmf.h"
-#include "author/opl_bank.h"
-#include "author/song_check.h"
-#include "pc/fmdriver/cmf_events.h"  // the driver's own event reader
+#include "author/songs/midi_to_cmf.h"
+#include "author/songs/opl_bank.h"
+#include "author/songs/song_check.h"
+#include "fmdriver/cmf_events.h"  // the driver's own event reader
 
 namespace {
 

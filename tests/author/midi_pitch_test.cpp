@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "author/midi_test_files.h"
-#include "author/midi_to_cmf.h"
-#include "author/opl_bank.h"
+#include "author/songs/midi_to_cmf.h"
+#include "author/songs/opl_bank.h"
 #include "support/driver_harness.h"
 #include "support/temp_folder.h"
 

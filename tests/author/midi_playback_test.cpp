@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_to_cmf.h"
+#include "author/songs/midi_to_cmf.h"
 #include "support/run_command.h"
 #include "support/vgm_log.h"
 #include "author/midi_test_files.h"

@@ -2,7 +2,7 @@
 // give their records in CMF order, program by program; broken banks are
 // refused with the reason.
 
-#include "author/opl_bank.h"
+#include "author/songs/opl_bank.h"
 
 #include <gtest/gtest.h>
 

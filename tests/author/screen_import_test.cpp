@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "author/sauce.h"
-#include "author/screen_import.h"
+#include "author/importers/sauce.h"
+#include "author/importers/screen_import.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "author/song_check.h"
+#include "author/songs/song_check.h"
 #include "core/block/block.h"
 
 namespace {

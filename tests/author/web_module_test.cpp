@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "author/block_source.h"
-#include "author/web_module.h"
+#include "author/executables/block_source.h"
+#include "author/executables/web_module.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "pc/fmdriver/cmf_sequencer.h"
+#include "fmdriver/cmf_sequencer.h"
 #include "support/cmf_song.h"
 #include "support/driver_harness.h"
 

@@ -2,8 +2,8 @@
 
 #include "dos/fmdriver/opl2_ports.h"
 #include "dos/runtime/real_mode.h"
-#include "pc/fmdriver/cmf_sequencer.h"
-#include "pc/fmdriver/driver_interface.h"
+#include "fmdriver/cmf_sequencer.h"
+#include "fmdriver/driver_interface.h"
 
 namespace dos::fmdriver {
 namespace {

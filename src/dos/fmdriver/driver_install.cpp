@@ -8,7 +8,7 @@
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/dos_services.h"
 #include "dos/runtime/real_mode.h"
-#include "pc/fmdriver/driver_interface.h"
+#include "fmdriver/driver_interface.h"
 
 // From driver_start.S and driver.ld.
 extern "C" char driverEntry[];

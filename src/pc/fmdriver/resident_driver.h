@@ -16,8 +16,8 @@
 #include "core/hw/far_address.h"
 #include "core/hw/register_set.h"
 #include "pc/event_source.h"
-#include "pc/fmdriver/cmf_sequencer.h"
-#include "pc/fmdriver/driver_interface.h"
+#include "fmdriver/cmf_sequencer.h"
+#include "fmdriver/driver_interface.h"
 #include "pc/fmdriver/opl_chip.h"
 
 namespace pc {

@@ -1,0 +1,108 @@
+#include "author/commands/block_report.h"
+
+#include <cstdio>
+#include <span>
+
+#include "author/commands/effect_names.h"
+
+namespace author {
+
+namespace {
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+BlockReport describeBlock(const Block& block) {
+    BlockReport report;
+    for (std::size_t i = 0; i < report.options.size(); ++i) {
+        report.options[i] = block[core::kOptionsOffset + i];
+    }
+    report.openEffect = effectName(report.options[core::kOpenEffectIndex], EffectSlot::Clear);
+    report.revealEffect = effectName(report.options[core::kRevealEffectIndex], EffectSlot::Reveal);
+    report.closeEffect = effectName(report.options[core::kCloseEffectIndex], EffectSlot::Clear);
+    report.promptRow = report.options[core::kPromptRowIndex];
+    report.customFont = report.options[core::kCustomFontFlagIndex] == 1;
+    if (block[core::kMusicAreaOffset] == 0x43) {
+        const std::span<const uint8_t> area(block.data() + core::kMusicAreaOffset, core::kMusicAreaSize);
+        SongInfo info;
+        if (readSongInfo(area.first(songExtent(area)), info, report.songProblem)) {
+            report.song = info;
+        }
+    }
+    return report;
+}
+
+std::string optionsAsJson(const BlockReport& report) {
+    return "{\n  \"open\": " + jsonString(report.openEffect) + ",\n  \"reveal\": " + jsonString(report.revealEffect) +
+           ",\n  \"close\": " + jsonString(report.closeEffect) + ",\n  \"promptRow\": " +
+           std::to_string(report.promptRow) + ",\n  \"customFont\": " + (report.customFont ? "true" : "false") +
+           ",\n  \"optionBytes\": [" + std::to_string(report.options[0]) + ", " + std::to_string(report.options[1]) +
+           ", " + std::to_string(report.options[2]) + ", " + std::to_string(report.options[3]) + ", " +
+           std::to_string(report.options[4]) + "]\n}\n";
+}
+
+std::string reportAsJson(const BlockReport& report) {
+    std::string json = optionsAsJson(report);
+    json.erase(json.size() - 3);  // reopen the object after its last member
+    json += ",\n  \"song\": ";
+    if (!report.song) {
+        json += report.songProblem.empty() ? "null" : "{\"problem\": " + jsonString(report.songProblem) + "}";
+    } else {
+        const SongInfo& song = *report.song;
+        json += "{\n    \"title\": " + jsonString(song.title) + ",\n    \"composer\": " + jsonString(song.composer) +
+                ",\n    \"remarks\": " + jsonString(song.remarks) + ",\n    \"version\": " +
+                std::to_string(song.version) + ",\n    \"instrumentCount\": " + std::to_string(song.instrumentCount) +
+                ",\n    \"ticksPerSecond\": " + std::to_string(song.ticksPerSecond) +
+                ",\n    \"ticksPerQuarter\": " + std::to_string(song.ticksPerQuarter) +
+                ",\n    \"lengthSeconds\": " + seconds(song.lengthSeconds) +
+                ",\n    \"rhythmMode\": " + (song.usesRhythmMode ? "true" : "false") +
+                ",\n    \"transposes\": " + (song.transposes ? "true" : "false") +
+                ",\n    \"bytes\": " + std::to_string(song.songLength) + "\n  }";
+    }
+    return json + "\n}\n";
+}
+
+std::string reportAsText(const BlockReport& report) {
+    std::string text = "opening effect: " + report.openEffect + "\nreveal effect:  " + report.revealEffect +
+                       "\nclosing effect: " + report.closeEffect + "\nprompt row:     " +
+                       (report.promptRow >= 1 && report.promptRow <= 23 ? std::to_string(report.promptRow)
+                                                                         : "none (" + std::to_string(report.promptRow) + ")") +
+                       "\ncustom font:    " + (report.customFont ? "yes" : "no") + "\n";
+    if (!report.song) {
+        return text + "song:           " + (report.songProblem.empty() ? "none" : "unreadable: " + report.songProblem) + "\n";
+    }
+    const SongInfo& song = *report.song;
+    char version[16];
+    std::snprintf(version, sizeof version, "%u.%u", song.version >> 8, song.version & 0xFF);
+    return text + "song:           CMF " + version + ", " + std::to_string(song.songLength) + " bytes\n" +
+           "  title:        " + song.title + "\n  composer:     " + song.composer + "\n  remarks:      " +
+           song.remarks + "\n  instruments:  " + std::to_string(song.instrumentCount) + "\n  clock rate:   " +
+           std::to_string(song.ticksPerSecond) + " ticks a second\n  length:       " + seconds(song.lengthSeconds) +
+           " s\n  rhythm mode:  " + (song.usesRhythmMode ? "yes" : "no") +
+           "\n  transposes:   " + (song.transposes ? "yes" : "no") + "\n";
+}
+
+}  // namespace author

@@ -1,0 +1,69 @@
+#include <cstdio>
+
+#include "author/commands/commands.h"
+#include "author/executables/block_source.h"
+#include "author/executables/executable_block.h"
+#include "author/commands/presentation_inputs.h"
+#include "common/atomic_file.h"
+
+namespace author {
+
+void reportError(const std::string& message) { std::fprintf(stderr, "textshow-author: %s\n", message.c_str()); }
+
+void reportWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "textshow-author: warning: %s\n", warning.c_str());
+    }
+}
+
+int runBuild(const BuildRequest& request) {
+    const PresentationInputs& inputs = request.inputs;
+    const std::string& outputPath = request.outputPath;
+    const std::string& blockOutPath = request.blockOutPath;
+    const std::string& target = request.target;
+    std::string error;
+    if (outputPath.empty() && blockOutPath.empty()) {
+        reportError("build needs -o OUT (an executable) or --block-out FILE (the 38,101-byte block)");
+        return kExitUsage;
+    }
+
+    if (target != "host" && target != "dos") {
+        reportError("unknown --target \"" + target + "\" (host: this machine's player; dos: TEXTSHOW.EXE)");
+        return kExitUsage;
+    }
+    const bool dos = target == "dos";
+    const std::string templatePath =
+        dos && inputs.templatePath.empty() ? defaultDosTemplatePath() : templatePathOf(inputs);
+    Block templateBlock{};
+    BlockLocation templateLocation;
+    if (!readBlockFromExecutable(templatePath, templateBlock, templateLocation, error)) {
+        reportError("template: " + error +
+                    (dos && inputs.templatePath.empty() ? " (this tool was built without the DOS player, or it was "
+                                                          "moved; give one with --template TEXTSHOW.EXE)"
+                                                        : ""));
+        return kExitInput;
+    }
+    if ((templateLocation.kind == ExecutableKind::Dos) != dos) {
+        reportError("template: \"" + templatePath + "\" is " + (dos ? "not a DOS player, which --target dos needs"
+                                                                    : "a DOS player; build it with --target dos"));
+        return kExitUsage;
+    }
+    Block block{};
+    std::vector<std::string> warnings;
+    if (!assembleBlock(inputs, templateBlock, block, warnings, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    reportWarnings(warnings);
+    if (!outputPath.empty() && !writeExecutableWithBlock(templatePath, block, outputPath, error)) {
+        reportError(error);
+        return kExitOutput;
+    }
+    if (!blockOutPath.empty() && !common::writeFileAtomically(blockOutPath, block, error)) {
+        reportError(error);
+        return kExitOutput;
+    }
+    return 0;
+}
+
+}  // namespace author

@@ -1,0 +1,53 @@
+#include "author/commands/effect_names.h"
+
+#include <array>
+#include <charconv>
+
+namespace author {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kClearNames = {"none", "dissolve", "fadeout", "scrolloff",
+                                                          "slidedown", "fold", "whiteflash"};
+constexpr std::array<std::string_view, 4> kRevealNames = {"none", "fadein", "rollin", "unfold"};
+
+template <std::size_t N>
+std::optional<uint8_t> lookUp(std::string_view text, const std::array<std::string_view, N>& names) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (names[i] == text) {
+            return static_cast<uint8_t>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint8_t> parseEffect(std::string_view text, EffectSlot slot) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    const auto named = slot == EffectSlot::Clear ? lookUp(lower, kClearNames) : lookUp(lower, kRevealNames);
+    if (named) {
+        return named;
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(lower.data(), lower.data() + lower.size(), value);
+    if (error != std::errc{} || end != lower.data() + lower.size() || lower.empty() || value > 255) {
+        return std::nullopt;
+    }
+    return static_cast<uint8_t>(value);
+}
+
+std::string effectName(uint8_t value, EffectSlot slot) {
+    if (slot == EffectSlot::Clear && value < kClearNames.size()) {
+        return std::string(kClearNames[value]);
+    }
+    if (slot == EffectSlot::Reveal && value < kRevealNames.size()) {
+        return std::string(kRevealNames[value]);
+    }
+    return "none (" + std::to_string(value) + ")";
+}
+
+}  // namespace author

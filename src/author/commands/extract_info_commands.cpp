@@ -1,0 +1,69 @@
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "author/commands/block_report.h"
+#include "author/executables/block_source.h"
+#include "author/commands/commands.h"
+#include "common/atomic_file.h"
+
+namespace author {
+
+namespace {
+
+bool writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
+    return common::writeFileAtomically(path.string(), bytes, error);
+}
+
+std::span<const uint8_t> textBytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+int runExtract(const ExtractRequest& request) {
+    const std::string& source = request.source;
+    const std::string& folder = request.folder;
+    Block block{};
+    std::string error;
+    if (!readBlockSource(source, block, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code) {
+        reportError("cannot create \"" + folder + "\": " + code.message());
+        return kExitOutput;
+    }
+    const std::span<const uint8_t> all(block);
+    const std::span<const uint8_t> area = all.subspan(core::kMusicAreaOffset, core::kMusicAreaSize);
+    const std::filesystem::path base(folder);
+    const bool written =
+        writeFile(base / "screen.bin", all.subspan(core::kScreenImageOffset, core::kScreenImageSize), error) &&
+        writeFile(base / "font.f16", all.subspan(core::kFontImageOffset, core::kFontImageSize), error) &&
+        writeFile(base / "song.cmf", area.first(songExtent(area)), error) &&
+        writeFile(base / "options.json", textBytes(optionsAsJson(describeBlock(block))), error);
+    if (!written) {
+        reportError(error);
+        return kExitOutput;
+    }
+    return 0;
+}
+
+int runInfo(const InfoRequest& request) {
+    const std::string& source = request.source;
+    const bool json = request.json;
+    Block block{};
+    std::string error;
+    if (!readBlockSource(source, block, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    const BlockReport report = describeBlock(block);
+    std::fputs((json ? reportAsJson(report) : reportAsText(report)).c_str(), stdout);
+    return 0;
+}
+
+}  // namespace author

@@ -1,0 +1,189 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/player_program.h"
+#include "author/executables/block_source.h"
+#include "author/commands/commands.h"
+#include "author/executables/executable_block.h"
+#include "author/commands/presentation_choice.h"
+#include "author/commands/presentation_inputs.h"
+#include "author/commands/process.h"
+#include "frontend/common/presentation_run.h"
+
+namespace author {
+
+namespace {
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::error_code code;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(code);
+        if (code) {
+            error_ = "no folder for temporary files: " + code.message();
+            return;
+        }
+        path_ = base / ("textshow-author-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+        if (!std::filesystem::create_directories(path_, code) || code) {
+            error_ = "cannot create \"" + path_.string() + "\": " + code.message();
+            path_.clear();
+        }
+    }
+    ~TemporaryFolder() {
+        if (!path_.empty()) {
+            std::error_code code;
+            std::filesystem::remove_all(path_, code);
+        }
+    }
+    bool ready() const { return !path_.empty(); }
+    const std::string& error() const { return error_; }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+    std::string error_;
+};
+
+// Emulated time on a terminal, so a long render shows it is going on.
+class Progress : public pc::MachineObserver {
+public:
+    Progress() : enabled_(isatty(STDERR_FILENO) != 0) {}
+    void onFrame(const pc::vga::Frame& frame) override {
+        if (enabled_ && frame.number % 70 == 0) {
+            std::fprintf(stderr, "\rtextshow-author: rendering %6.1f s", static_cast<double>(frame.startNs) / 1e9);
+        }
+    }
+    void onExit(uint64_t, const pc::RunResult&) override {
+        if (enabled_) {
+            std::fputs("\n", stderr);
+        }
+    }
+
+private:
+    bool enabled_;
+};
+
+}  // namespace
+
+int runPlay(const PlayRequest& request) {
+    Block block{};
+    std::string error;
+    if (!choosePresentationBlock(request.presentation, block, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    const TemporaryFolder folder;
+    if (!folder.ready()) {
+        reportError(folder.error());
+        return kExitOutput;
+    }
+    const std::filesystem::path blockPath = folder.path() / "presentation.blk";
+    std::ofstream file(blockPath, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    file.close();
+    if (!file) {
+        reportError("cannot write the presentation to \"" + blockPath.string() + "\"");
+        return kExitOutput;
+    }
+    std::vector<std::string> command = {defaultTemplatePath(), "--block", blockPath.string()};
+    command.insert(command.end(), request.playerArguments.begin(), request.playerArguments.end());
+    const int code = runProgram(command, error);
+    if (code < 0) {
+        reportError(error);
+        return kExitInput;
+    }
+    return code;
+}
+
+int runRender(const RenderRequest& request) {
+    Block block{};
+    std::string error;
+    if (!choosePresentationBlock(request.presentation, block, error)) {
+        reportError(error);
+        return kExitInput;
+    }
+    const std::string& video = request.videoPath;
+    const std::string& gif = request.gifPath;
+    const std::string& frames = request.framesFolder;
+    const std::string& wav = request.wavPath;
+    const std::string& keys = request.keys;
+    if (video.empty() && gif.empty() && frames.empty()) {
+        reportError("render needs --video OUT.mp4, --gif OUT.gif or --frames DIR");
+        return kExitUsage;
+    }
+
+    const TemporaryFolder work;
+    if (!work.ready()) {
+        reportError(work.error());
+        return kExitOutput;
+    }
+    frontend::PresentationOptions run;
+    if (!frontend::parseKeyScript(keys, run.keys, error)) {
+        reportError("--keys: " + error);
+        return kExitUsage;
+    }
+    const bool encode = !video.empty() || !gif.empty();
+    run.framesFolder = !frames.empty() ? frames : (work.path() / "frames").string();
+    run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
+    Progress progress;
+    run.observers.push_back(&progress);
+    std::copy(block.begin(), block.end(), core::presentationBlock);
+    const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
+    for (const std::string& message : result.errors) {
+        reportError(message);
+    }
+    if (!result.ran || !result.errors.empty()) {
+        return kExitOutput;
+    }
+    if (result.run.outcome != pc::RunOutcome::Exited) {
+        reportError(result.run.message);
+        return kExitInput;
+    }
+    if (!encode) {
+        return 0;
+    }
+    // The frames at the display's own rate, 28,322,000 / (900 x 449) Hz.
+    const std::string pattern = (std::filesystem::path(run.framesFolder) / "frame-%06d.png").string();
+    const auto encodeWith = [&](const std::string& output, std::vector<std::string> tail) {
+        const std::filesystem::path target(output);
+        const std::filesystem::path temporary =
+            target.parent_path() / (".textshow-author-" + std::to_string(getpid()) + target.filename().string());
+        std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error", "-framerate", "28322000/404100",
+                                            "-start_number", "0", "-i", pattern};
+        command.insert(command.end(), tail.begin(), tail.end());
+        command.push_back(temporary.string());
+        const int code = runProgram(command, error);
+        if (code != 0) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            reportError(code < 0 ? error + " (Debian's ffmpeg package makes videos)" : "ffmpeg failed for " + output);
+            return false;
+        }
+        std::error_code code2;
+        std::filesystem::rename(temporary, target, code2);
+        if (code2) {
+            reportError("cannot write \"" + output + "\": " + code2.message());
+            return false;
+        }
+        return true;
+    };
+    // 720 x 400 shown at 4:3, as the monitor did: pixels 20/27 as wide as high.
+    if (!video.empty() && !encodeWith(video, {"-i", run.wavPath, "-vf", "setsar=20/27", "-c:v", "libx264", "-pix_fmt",
+                                              "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest"})) {
+        return kExitOutput;
+    }
+    if (!gif.empty() &&
+        !encodeWith(gif, {"-vf", "fps=35,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"})) {
+        return kExitOutput;
+    }
+    return 0;
+}
+
+}  // namespace author

@@ -1,0 +1,54 @@
+#pragma once
+
+// What a person gives the authoring tool for a presentation (a screen, and
+// optionally a font, a song and option values), and the block made of them.
+// Whatever is not given stays as the template's block has it (its song, its
+// font area); options not given take the built-in presentation's values.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "author/songs/midi_to_cmf.h"
+#include "core/block/block.h"
+
+namespace author {
+
+using Block = std::array<uint8_t, core::kBlockSize>;
+
+struct PresentationInputs {
+    std::string screenPath;
+    std::string fontPath;
+    std::string songPath;
+    std::string bankPath;  // for a MIDI song: the OPL2 bank (empty: the built-in one)
+    MidiConversionOptions midiOptions;  // for a MIDI song: how it is made to fit
+    std::string templatePath;  // empty: the textshow beside this tool
+    std::optional<uint8_t> openEffect;
+    std::optional<uint8_t> revealEffect;
+    std::optional<uint8_t> closeEffect;
+    std::optional<uint8_t> promptRow;
+    bool customFont = false;
+};
+
+// The built-in presentation's options: SlideDown, RollIn, FadeOut, no prompt
+// line, no custom font.
+constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
+
+// The player executable installed beside this tool.
+std::string defaultTemplatePath();
+std::string templatePathOf(const PresentationInputs& inputs);
+// The DOS player built beside this tool (dos/TEXTSHOW.EXE), or installed
+// with it (share/textshow/dos/TEXTSHOW.EXE).
+std::string defaultDosTemplatePath();
+// The web page's files built beside this tool (web/: index.html,
+// textshow.js, textshow.wasm), or installed with it (share/textshow/web/).
+std::string defaultWebTemplatePath();
+
+// Builds the block: imports the screen (and its font, for an XBin), the
+// font and the song, and sets the options. Warnings are the importers'.
+bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, Block& block,
+                   std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace author

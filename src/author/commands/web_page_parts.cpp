@@ -1,0 +1,223 @@
+#include "author/commands/web_page_parts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <system_error>
+
+#include "author/importers/sauce.h"
+#include "author/songs/song_check.h"
+#include "author/executables/web_module.h"
+#include "core/block/block.h"
+#include "frontend/outputs/png_writer.h"
+
+namespace author {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFaviconPixels = 32;
+// No page file is anywhere near this; a bigger one is not a page's.
+constexpr std::uintmax_t kMostFileBytes = 256u << 20;
+
+std::string jsonEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (byte < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", byte);
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+bool readWholeFile(const fs::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::error_code code;
+    const std::uintmax_t size = fs::file_size(path, code);
+    if (code || size > kMostFileBytes) {
+        error = "cannot read \"" + path.string() + "\"" + (code ? ": " + code.message() : ": it is too large");
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+        error = "cannot read \"" + path.string() + "\"";
+        return false;
+    }
+    return true;
+}
+
+
+bool readTemplate(const fs::path& folder, PageFiles& files, std::string& error) {
+    if (!readWholeFile(folder / kPageFile, files.page, error) ||
+        !readWholeFile(folder / kScriptFile, files.script, error) ||
+        !readWholeFile(folder / kModuleFile, files.module, error)) {
+        return false;
+    }
+    if (!isWasmModule(files.module)) {
+        error = "\"" + (folder / kModuleFile).string() + "\" is not a WebAssembly module";
+        return false;
+    }
+    return true;
+}
+
+
+PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block, const std::string& fallbackTitle) {
+    PageTexts texts;
+    if (!choice.inputs.screenPath.empty()) {
+        std::vector<uint8_t> screen;
+        std::string ignored;
+        SauceRecord sauce;
+        std::size_t contentLength = 0;
+        if (readWholeFile(choice.inputs.screenPath, screen, ignored) && readSauce(screen, sauce, contentLength)) {
+            texts.artTitle = sauce.title;
+            texts.artAuthor = sauce.author;
+        }
+    }
+    SongInfo song;
+    std::string ignored;
+    if (readSongInfo(std::span<const uint8_t>(block).subspan(core::kMusicAreaOffset, core::kMusicAreaSize), song,
+                     ignored) &&
+        song.hasEndOfTrack) {
+        texts.songTitle = song.title;
+        texts.songSeconds = song.lengthSeconds;
+    }
+    if (!texts.artTitle.empty()) {
+        texts.pageTitle = texts.artAuthor.empty() ? texts.artTitle : texts.artTitle + " by " + texts.artAuthor;
+    } else if (!texts.songTitle.empty()) {
+        texts.pageTitle = texts.songTitle;
+    } else {
+        texts.pageTitle = fallbackTitle;
+    }
+    texts.description = "Text-mode art" + (texts.artAuthor.empty() ? std::string() : " by " + texts.artAuthor) +
+                        " on an emulated DOS PC with VGA" +
+                        (texts.songTitle.empty() ? std::string(", with its FM music") : ", with the FM song \"" + texts.songTitle + "\"") +
+                        ". Click to play.";
+    return texts;
+}
+
+std::string htmlEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+
+std::string presentationJson(const PageTexts& texts) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", texts.songSeconds);
+    return "{\n  \"title\": \"" + jsonEscaped(texts.pageTitle) + "\",\n  \"artTitle\": \"" + jsonEscaped(texts.artTitle) +
+           "\",\n  \"artAuthor\": \"" + jsonEscaped(texts.artAuthor) + "\",\n  \"songTitle\": \"" +
+           jsonEscaped(texts.songTitle) + "\",\n  \"songSeconds\": " + seconds + "\n}\n";
+}
+
+bool checkBaseUrl(const std::string& url, std::string& base, std::string& error) {
+    const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    const bool plain = std::ranges::all_of(url, [](char c) {
+        return c > 0x20 && c < 0x7F && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\';
+    });
+    if (!web || !plain || url.find("://") + 3 >= url.size()) {
+        error = "takes an http:// or https:// address without spaces or quotes, not \"" + url + "\"";
+        return false;
+    }
+    base = url.back() == '/' ? url : url + "/";
+    return true;
+}
+
+std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
+                                  const std::string& favicon, const std::string& baseUrl,
+                                  const std::string& posterFile, const std::string& pageFile,
+                                  const std::string& moreHead) {
+    std::string page(templatePage.begin(), templatePage.end());
+    const std::string poster = baseUrl + posterFile;
+    const std::string title = htmlEscaped(texts.pageTitle);
+    const std::string description = htmlEscaped(texts.description);
+    std::string head = "<title>" + title + "</title>\n";
+    head += "<meta name=\"description\" content=\"" + description + "\">\n";
+    head += "<meta property=\"og:type\" content=\"website\">\n";
+    head += "<meta property=\"og:title\" content=\"" + title + "\">\n";
+    head += "<meta property=\"og:description\" content=\"" + description + "\">\n";
+    head += "<meta property=\"og:image\" content=\"" + htmlEscaped(poster) + "\">\n";
+    head += "<meta property=\"og:image:width\" content=\"720\">\n<meta property=\"og:image:height\" content=\"400\">\n";
+    if (!baseUrl.empty()) {
+        head += "<meta property=\"og:url\" content=\"" + htmlEscaped(baseUrl + pageFile) + "\">\n";
+    }
+    head += "<meta name=\"twitter:card\" content=\"summary_large_image\">\n";
+    head += "<meta name=\"twitter:title\" content=\"" + title + "\">\n";
+    head += "<meta name=\"twitter:description\" content=\"" + description + "\">\n";
+    head += "<meta name=\"twitter:image\" content=\"" + htmlEscaped(poster) + "\">" + moreHead;
+    const auto replace = [&page](const std::string& from, const std::string& to) {
+        const std::size_t at = page.find(from);
+        if (at != std::string::npos) {
+            page.replace(at, from.size(), to);
+        }
+    };
+    replace("<title>textshow</title>", head);
+    replace("<link rel=\"icon\" href=\"data:,\">", "<link rel=\"icon\" type=\"image/png\" href=\"" + favicon + "\">");
+    if (posterFile != kPosterFile) {
+        replace("url(\"poster.png\")", "url(\"" + posterFile + "\")");
+    }
+    return {page.begin(), page.end()};
+}
+
+int prepareOutputFolder(const std::string& output, const std::string& templateFolder) {
+    std::error_code code;
+    if (fs::equivalent(output, templateFolder, code)) {
+        reportError("web: the output \"" + output + "\" is the template's folder; give another");
+        return kExitUsage;
+    }
+    fs::create_directories(output, code);
+    if (code) {
+        reportError("cannot create \"" + output + "\": " + code.message());
+        return kExitOutput;
+    }
+    return 0;
+}
+
+bool writePngFile(const std::string& path, const PosterImage& image, std::string& error) {
+    return frontend::writePng(path, image.pixels.data(), image.width, image.height, error);
+}
+
+bool faviconDataUrl(const PosterImage& poster, const fs::path& folder, std::string& url, std::string& error) {
+    const fs::path path = folder / ".textshow-favicon.png";
+    const PosterImage icon = faviconOf(poster, kFaviconPixels);
+    std::vector<uint8_t> bytes;
+    const bool made = writePngFile(path.string(), icon, error) && readWholeFile(path, bytes, error);
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    if (!made) {
+        return false;
+    }
+    url = "data:image/png;base64," + base64(bytes);
+    return true;
+}
+
+std::string templateError(const std::string& error, bool defaultTemplate) {
+    return "template: " + error +
+           (defaultTemplate ? " (this tool was built without the web player, or it was moved; give the folder of "
+                              "one with --template DIR)"
+                            : "");
+}
+
+}  // namespace author

@@ -1,0 +1,88 @@
+#pragma once
+
+// The pieces of a presentation's web page that the web command and the
+// gallery share: the page's files from the template, the words the page
+// says (from the art's SAUCE record or the song), its head (title, favicon,
+// link preview), presentation.json, and the poster and favicon files.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "author/commands/commands.h"
+#include "author/commands/presentation_inputs.h"
+#include "author/commands/web_poster.h"
+
+namespace author {
+
+inline constexpr const char* kPageFile = "index.html";
+inline constexpr const char* kScriptFile = "textshow.js";
+inline constexpr const char* kModuleFile = "textshow.wasm";
+inline constexpr const char* kPosterFile = "poster.png";
+inline constexpr const char* kDetailsFile = "presentation.json";
+
+bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error);
+
+struct PageFiles {
+    std::vector<uint8_t> page;
+    std::vector<uint8_t> script;
+    std::vector<uint8_t> module;
+};
+
+// The page, script and module in `folder`; the module must be one.
+bool readTemplate(const std::filesystem::path& folder, PageFiles& files, std::string& error);
+// The message for a template that could not be read.
+std::string templateError(const std::string& error, bool defaultTemplate);
+
+// The page's words: the art's SAUCE title and author when it had them, else
+// the song's CMF title, else the program's name.
+struct PageTexts {
+    std::string artTitle;
+    std::string artAuthor;
+    std::string songTitle;
+    double songSeconds = 0.0;
+    std::string pageTitle;
+    std::string description;
+};
+
+// `fallbackTitle` is the page's title when neither the art nor the song
+// names one.
+PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block,
+                      const std::string& fallbackTitle = "textshow");
+
+// Text as HTML shows it, in an element or a quoted attribute.
+std::string htmlEscaped(const std::string& text);
+std::string presentationJson(const PageTexts& texts);
+
+// An address a link preview can fetch the poster from: http or https, with
+// no characters that would need escaping, ending in one "/".
+bool checkBaseUrl(const std::string& url, std::string& base, std::string& error);
+
+// The template's page with its title, favicon and link preview filled in:
+// what the template has as "<title>textshow</title>" and "<link rel=\"icon\"
+// href=\"data:,\">" is replaced; a template without them keeps its own.
+// `posterFile` replaces the page's poster.png; `pageFile` is the page's own
+// name under `baseUrl`; `moreHead` follows the link preview.
+std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
+                                  const std::string& favicon, const std::string& baseUrl,
+                                  const std::string& posterFile = kPosterFile, const std::string& pageFile = "",
+                                  const std::string& moreHead = "");
+
+// Makes the folder a page (or a gallery) is written to. Returns 0, or the
+// exit code after saying why: the folder is the template's, or cannot be
+// made.
+int prepareOutputFolder(const std::string& output, const std::string& templateFolder);
+
+bool writePngFile(const std::string& path, const PosterImage& image, std::string& error);
+// The favicon as a data URL, made through a file in `folder` that is
+// removed again.
+bool faviconDataUrl(const PosterImage& poster, const std::filesystem::path& folder, std::string& url,
+                    std::string& error);
+
+// textshow-author web --gallery (the request's sources, the template read
+// from `templateFolder`, `baseUrl` checked).
+int runGallery(const WebRequest& request, const std::string& templateFolder, bool defaultTemplate,
+               const std::string& baseUrl);
+
+}  // namespace author

@@ -1,0 +1,33 @@
+#pragma once
+
+// What a web page shows before it plays: the presentation's revealed screen
+// (the frame the headless player shows while it waits for Enter, prompt
+// included) as the poster, and a 32x32 favicon drawn from it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "author/commands/presentation_inputs.h"
+
+namespace author {
+
+struct PosterImage {
+    std::vector<uint32_t> pixels;  // R, G, B, A bytes in memory order, row by row
+    int width = 0;
+    int height = 0;
+};
+
+// Plays the presentation headless (Enter a second after it first waits)
+// and keeps the last frame before the Enter.
+bool renderPoster(const Block& block, PosterImage& poster, std::string& error);
+
+// A square taken from the middle of the poster as the screen showed it (at
+// 4:3, so 540 of its 720 columns for all 400 rows), each pixel the mean of
+// its part.
+PosterImage faviconOf(const PosterImage& poster, int side);
+
+// Base64 of bytes, as a data URL carries them.
+std::string base64(const std::vector<uint8_t>& bytes);
+
+}  // namespace author

@@ -1,0 +1,136 @@
+#include "author/executables/block_source.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
+#include <system_error>
+
+#include "author/executables/dos_executable.h"
+#include "author/executables/executable_block.h"
+#include "author/executables/web_module.h"
+
+namespace author {
+namespace {
+
+// The first four bytes of every ELF file (EI_MAG0..EI_MAG3).
+constexpr char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
+static_assert(core::kBlockSize == 38101, "the refusal below names the block's size");
+
+// 38100 as "38,100", as the block's size is written.
+std::string withThousands(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t position = digits.size(); position > 3; position -= 3) {
+        digits.insert(position - 3, ",");
+    }
+    return digits;
+}
+
+std::string describeErrno(int errorNumber) {
+    return std::error_code(errorNumber, std::generic_category()).message();
+}
+
+// Closes a stdio file when it goes out of scope.
+class OpenFile {
+public:
+    explicit OpenFile(std::FILE* file) : file_(file) {}
+    ~OpenFile() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    std::FILE* get() const { return file_; }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// A page's module is read whole; none is near this size.
+constexpr uint64_t kMostWasmBytes = 256ull << 20;
+
+bool readWasmBlock(std::FILE* file, uint64_t size, const std::string& named,
+                   std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
+    if (size > kMostWasmBytes) {
+        error = "cannot read " + named + ": it is " + withThousands(size) + " bytes, too large for a page's module";
+        return false;
+    }
+    std::vector<uint8_t> module(static_cast<std::size_t>(size));
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(module.data(), 1, module.size(), file) != module.size()) {
+        error = "cannot read " + named + ": " +
+                (std::ferror(file) != 0 ? describeErrno(errno) : std::string("it became shorter"));
+        return false;
+    }
+    std::span<const uint8_t> found;
+    if (!findWasmBlock(module, found, error)) {
+        error = named + ": " + error;
+        return false;
+    }
+    std::copy(found.begin(), found.end(), block.begin());
+    return true;
+}
+
+}  // namespace
+
+bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
+    const std::string named = "\"" + path + "\"";
+    OpenFile file(std::fopen(path.c_str(), "rb"));
+    if (file.get() == nullptr) {
+        error = "cannot read " + named + ": " + describeErrno(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0) {
+        error = "cannot read " + named + ": " + describeErrno(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        // A web page's folder: its module carries the presentation.
+        const std::string module = path + "/textshow.wasm";
+        if (stat(module.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            return readBlockSource(module, block, error);
+        }
+        error = "cannot read " + named + ": it is a folder, not a file (nor a web page's, with textshow.wasm)";
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "cannot read " + named + ": it is not a regular file";
+        return false;
+    }
+
+    const auto size = static_cast<uint64_t>(status.st_size);
+    if (size == core::kBlockSize) {
+        if (std::fread(block.data(), 1, block.size(), file.get()) != block.size()) {
+            error = "cannot read " + named + ": " +
+                    (std::ferror(file.get()) != 0 ? describeErrno(errno) : std::string("it became shorter"));
+            return false;
+        }
+        return true;
+    }
+
+    char magic[8] = {};
+    const std::size_t magicRead = std::fread(magic, 1, sizeof magic, file.get());
+    if (isWasmModule(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(magic), magicRead))) {
+        return readWasmBlock(file.get(), size, named, block, error);
+    }
+    const bool dos = isMzExecutable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(magic), magicRead));
+    if (dos || (magicRead >= sizeof kElfMagic && std::memcmp(magic, kElfMagic, sizeof kElfMagic) == 0)) {
+        return readBlockFromExecutable(path, block, error);
+    }
+    if (std::ferror(file.get()) != 0) {
+        error = "cannot read " + named + ": " + describeErrno(errno);
+        return false;
+    }
+    error = named + " is neither a presentation block (a file of exactly 38,101 bytes; it has " +
+            withThousands(size) + (size == 1 ? " byte" : " bytes") +
+            ") nor a textshow player (it is not an ELF file, a DOS executable or a web page's module)";
+    return false;
+}
+
+}  // namespace author

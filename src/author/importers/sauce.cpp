@@ -1,0 +1,103 @@
+#include "author/importers/sauce.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "common/cp437.h"
+
+namespace author {
+
+namespace {
+
+// The record's layout: fields at these offsets, numbers little-endian.
+constexpr std::size_t kRecordBytes = 128;
+constexpr std::string_view kRecordId = "SAUCE00";
+constexpr std::size_t kTitleAt = 7, kTitleBytes = 35;
+constexpr std::size_t kAuthorAt = 42, kAuthorBytes = 20;
+constexpr std::size_t kGroupAt = 62, kGroupBytes = 20;
+constexpr std::size_t kDateAt = 82, kDateBytes = 8;
+constexpr std::size_t kDataTypeAt = 94;
+constexpr std::size_t kFileTypeAt = 95;
+constexpr std::size_t kTInfo1At = 96;
+constexpr std::size_t kTInfo2At = 98;
+constexpr std::size_t kCommentCountAt = 104;
+constexpr std::size_t kFlagsAt = 105;
+
+// The comment block: its id, then as many lines as the record says.
+constexpr std::string_view kCommentId = "COMNT";
+constexpr std::size_t kCommentLineBytes = 64;
+
+constexpr uint8_t kEndOfFile = 0x1A;
+
+bool startsWith(std::span<const uint8_t> bytes, std::string_view text) {
+    return bytes.size() >= text.size() &&
+           std::equal(text.begin(), text.end(), bytes.begin(),
+                      [](char expected, uint8_t byte) { return static_cast<uint8_t>(expected) == byte; });
+}
+
+// A padded text field: trailing spaces and NULs dropped, then each byte as
+// the character its glyph shows (a NUL inside the text as a space, since
+// U+0000 shows nothing and would end a C string).
+std::string readText(std::span<const uint8_t> field) {
+    std::size_t length = field.size();
+    while (length > 0 && (field[length - 1] == ' ' || field[length - 1] == 0)) {
+        --length;
+    }
+    std::string text;
+    for (const uint8_t byte : field.first(length)) {
+        common::appendUtf8(text, byte == 0 ? U' ' : common::cp437ToUnicode(byte));
+    }
+    return text;
+}
+
+uint16_t readWord(std::span<const uint8_t> bytes, std::size_t at) {
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+}  // namespace
+
+bool readSauce(std::span<const uint8_t> bytes, SauceRecord& record, std::size_t& contentLength) {
+    contentLength = bytes.size();
+    if (bytes.size() < kRecordBytes) {
+        return false;
+    }
+    const std::size_t recordAt = bytes.size() - kRecordBytes;
+    const std::span<const uint8_t> fields = bytes.subspan(recordAt);
+    if (!startsWith(fields, kRecordId)) {
+        return false;
+    }
+
+    SauceRecord read;
+    read.title = readText(fields.subspan(kTitleAt, kTitleBytes));
+    read.author = readText(fields.subspan(kAuthorAt, kAuthorBytes));
+    read.group = readText(fields.subspan(kGroupAt, kGroupBytes));
+    read.date = readText(fields.subspan(kDateAt, kDateBytes));
+    read.dataType = fields[kDataTypeAt];
+    read.fileType = fields[kFileTypeAt];
+    read.tInfo1 = readWord(fields, kTInfo1At);
+    read.tInfo2 = readWord(fields, kTInfo2At);
+    read.flags = fields[kFlagsAt];
+
+    std::size_t dataEnd = recordAt;
+    const std::size_t commentCount = fields[kCommentCountAt];
+    const std::size_t blockBytes = kCommentId.size() + commentCount * kCommentLineBytes;
+    if (commentCount > 0 && blockBytes <= recordAt &&
+        startsWith(bytes.subspan(recordAt - blockBytes), kCommentId)) {
+        dataEnd = recordAt - blockBytes;
+        const std::span<const uint8_t> lines =
+            bytes.subspan(dataEnd + kCommentId.size(), commentCount * kCommentLineBytes);
+        for (std::size_t line = 0; line < commentCount; ++line) {
+            read.comments.push_back(readText(lines.subspan(line * kCommentLineBytes, kCommentLineBytes)));
+        }
+    }
+    if (dataEnd > 0 && bytes[dataEnd - 1] == kEndOfFile) {
+        --dataEnd;
+    }
+    contentLength = dataEnd;
+    record = std::move(read);
+    return true;
+}
+
+}  // namespace author

@@ -1,0 +1,213 @@
+#include "author/importers/screen_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "author/importers/ansi_art.h"
+#include "author/importers/text_art.h"
+#include "author/importers/xbin_file.h"
+#include "file_io.h"
+
+namespace author {
+
+namespace {
+
+constexpr const char* kIceWarning =
+    "the art uses iCE colours (attribute bit 7 as a bright background); the player shows "
+    "bit 7 as blink";
+
+std::string lowerCaseExtension(const std::string& path) {
+    const std::size_t nameStart = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart)) {
+        return "";
+    }
+    std::string extension = path.substr(dot + 1);
+    for (char& letter : extension) {
+        letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    }
+    return extension;
+}
+
+void warnIfCropped(std::size_t width, std::size_t height, std::vector<std::string>& warnings) {
+    if (width > kScreenColumns) {
+        warnings.push_back("the image is " + std::to_string(width) +
+                           " columns wide; columns past 80 are cropped");
+    }
+    if (height > kScreenRows) {
+        warnings.push_back("the image is " + std::to_string(height) +
+                           " rows high; rows past 25 are cropped");
+    }
+}
+
+// A .bin is the text screen's memory as it is: character/attribute pairs,
+// row by row. Its width is 80 columns unless SAUCE gives another: TInfo1
+// (as for character data), or else for binary text FileType, which holds
+// the width halved.
+void importBinary(std::span<const uint8_t> content, ImportedScreen& screen) {
+    std::size_t width = kScreenColumns;
+    if (screen.sauce) {
+        if (screen.sauce->tInfo1 > 0) {
+            width = screen.sauce->tInfo1;
+        } else if (screen.sauce->dataType == kSauceDataTypeBinaryText && screen.sauce->fileType > 0) {
+            width = std::size_t{screen.sauce->fileType} * 2;
+        }
+        screen.iceColours = (screen.sauce->flags & kSauceFlagIceColours) != 0;
+    }
+    const std::size_t cellCount = content.size() / 2;
+    CellStream stream(screen.cells, width);
+    for (std::size_t cell = 0; cell < cellCount; ++cell) {
+        stream.put(content[cell * 2], content[cell * 2 + 1]);
+    }
+    if (content.size() % 2 != 0) {
+        screen.warnings.push_back(
+            "the file ends in the middle of a cell; its last byte is not shown");
+    }
+    warnIfCropped(cellCount > 0 ? width : 0, (cellCount + width - 1) / width, screen.warnings);
+}
+
+void importAnsi(std::span<const uint8_t> content, ImportedScreen& screen) {
+    const AnsiDrawing drawing = drawAnsi(content);
+    screen.cells = drawing.cells;
+    if (drawing.rowsUsed > kScreenRows) {
+        screen.warnings.push_back("the art is " + std::to_string(drawing.rowsUsed) +
+                                  " rows high; rows past 25 are cropped");
+    }
+    if (drawing.ignoredSequenceCount > 0) {
+        std::string listed;
+        for (const std::string& sequence : drawing.ignoredSequences) {
+            listed += (listed.empty() ? "" : ", ") + sequence;
+        }
+        screen.warnings.push_back("ignored " + std::to_string(drawing.ignoredSequenceCount) +
+                                  " escape sequence(s) that are not drawn: " + listed);
+    }
+    if (screen.sauce) {
+        screen.iceColours = (screen.sauce->flags & kSauceFlagIceColours) != 0;
+        if (screen.sauce->dataType == kSauceDataTypeCharacter &&
+            screen.sauce->tInfo1 > kScreenColumns) {
+            screen.warnings.push_back("SAUCE gives the art " +
+                                      std::to_string(screen.sauce->tInfo1) +
+                                      " columns; it is drawn 80 wide, wrapping at column 80");
+        }
+    }
+}
+
+bool importXBin(std::span<const uint8_t> content, ImportedScreen& screen, std::string& error) {
+    XBinContents contents;
+    if (!readXBin(content, XBinParts::Everything, contents, error)) {
+        return false;
+    }
+    const XBinHeader& header = contents.header;
+    screen.cells = contents.cells;
+    screen.font = contents.font;
+    screen.iceColours = header.nonBlink;
+    if (header.hasPalette) {
+        screen.warnings.push_back(
+            contents.paletteIsStandard
+                ? "the XBin's palette is not carried; it holds the VGA's standard colours, which "
+                  "the player shows anyway"
+                : "the XBin's palette is not carried: the player shows the VGA's standard colours, "
+                  "so the art's own colours will look different");
+    }
+    if (header.width == 0 || header.height == 0) {
+        screen.warnings.push_back("the XBin holds no image; the screen is blank");
+    }
+    warnIfCropped(header.width, header.height, screen.warnings);
+    return true;
+}
+
+bool importText(std::span<const uint8_t> content, ImportedScreen& screen, std::string& error) {
+    TextDrawing drawing;
+    if (!drawText(content, drawing, error)) {
+        return false;
+    }
+    screen.cells = drawing.cells;
+    if (drawing.lineCount > kScreenRows) {
+        screen.warnings.push_back("the text has " + std::to_string(drawing.lineCount) +
+                                  " lines; lines past 25 are cropped");
+    }
+    if (drawing.wideLineCount > 0) {
+        std::string warning = "line " + std::to_string(drawing.firstWideLine) + " is " +
+                              std::to_string(drawing.firstWideColumns) +
+                              " columns wide; columns past 80 are cropped";
+        if (drawing.wideLineCount > 1) {
+            warning += " (in " + std::to_string(drawing.wideLineCount - 1) + " more lines too)";
+        }
+        screen.warnings.push_back(warning);
+    }
+    return true;
+}
+
+}  // namespace
+
+ScreenFormat screenFormatOf(const std::string& path) {
+    const std::string extension = lowerCaseExtension(path);
+    if (extension == "bin") {
+        return ScreenFormat::Binary;
+    }
+    if (extension == "ans") {
+        return ScreenFormat::Ansi;
+    }
+    if (extension == "xb") {
+        return ScreenFormat::XBin;
+    }
+    return ScreenFormat::Text;
+}
+
+bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, ImportedScreen& screen,
+                      std::string& error) {
+    if (bytes.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    ImportedScreen imported;
+    fillBlank(imported.cells);
+    SauceRecord record;
+    std::size_t contentLength = bytes.size();
+    if (readSauce(bytes, record, contentLength)) {
+        imported.sauce = std::move(record);
+    }
+    const std::span<const uint8_t> content = bytes.first(contentLength);
+    if (content.empty()) {
+        error = "the file holds a SAUCE record and no art";
+        return false;
+    }
+    switch (format) {
+        case ScreenFormat::Binary:
+            importBinary(content, imported);
+            break;
+        case ScreenFormat::Ansi:
+            importAnsi(content, imported);
+            break;
+        case ScreenFormat::XBin:
+            if (!importXBin(content, imported, error)) {
+                return false;
+            }
+            break;
+        case ScreenFormat::Text:
+            if (!importText(content, imported, error)) {
+                return false;
+            }
+            break;
+    }
+    if (imported.iceColours) {
+        imported.warnings.emplace_back(kIceWarning);
+    }
+    screen = std::move(imported);
+    return true;
+}
+
+bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!assets::readFile(path, bytes, error)) {
+        return false;
+    }
+    if (!importScreenData(bytes, screenFormatOf(path), screen, error)) {
+        error = "\"" + path + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace author

@@ -1,0 +1,51 @@
+#pragma once
+
+// Importing a person's text-mode art as the presentation's screen: 80x25
+// cells of character and attribute, from a raw screen dump (.bin), ANSI art
+// (.ans), an XBin (.xb) or plain text. Art of another size is cropped to
+// the screen's top-left 80x25 or padded with blanks; whatever the player
+// will show differently from the art's own program is said in a warning.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "author/importers/sauce.h"
+#include "author/importers/screen_cells.h"
+
+namespace author {
+
+struct ImportedScreen {
+    std::array<uint8_t, 4000> cells{};
+    std::vector<std::string> warnings;
+    std::optional<std::array<uint8_t, 4096>> font;  // an XBin's own font
+    // The art means attribute bit 7 as a bright background (SAUCE's iCE
+    // colour flag, or an XBin's non-blink flag); the player shows it as blink.
+    bool iceColours = false;
+    std::optional<SauceRecord> sauce;
+};
+
+enum class ScreenFormat {
+    Binary,  // .bin: character/attribute pairs, 80 columns (or as SAUCE says)
+    Ansi,    // .ans: text with ANSI.SYS escape sequences
+    XBin,    // .xb
+    Text,    // anything else (.txt, .asc, ...): UTF-8 text
+};
+
+// The format a file's extension names, compared without regard to case.
+ScreenFormat screenFormatOf(const std::string& path);
+
+// Imports `bytes`, a whole file of the given format. On failure returns
+// false with `error` saying why (and, for text, where) and `screen`
+// untouched; an empty file is always refused.
+bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, ImportedScreen& screen,
+                      std::string& error);
+
+// Reads the file at `path` and imports it in the format its extension names.
+// Errors start with the path.
+bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error);
+
+}  // namespace author

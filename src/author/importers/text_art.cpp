@@ -1,0 +1,87 @@
+#include "author/importers/text_art.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "common/cp437.h"
+
+namespace author {
+
+namespace {
+
+constexpr uint8_t kEndOfFile = 0x1A;
+constexpr char32_t kByteOrderMark = 0xFEFF;
+constexpr std::size_t kTabColumns = 8;
+
+std::string codePoint(char32_t character) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(character));
+    return text;
+}
+
+std::string place(std::size_t line, std::size_t column) {
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+bool drawText(std::span<const uint8_t> text, TextDrawing& drawing, std::string& error) {
+    const auto end = std::find(text.begin(), text.end(), kEndOfFile);
+    const std::string_view all(reinterpret_cast<const char*>(text.data()),
+                               static_cast<std::size_t>(end - text.begin()));
+    TextDrawing drawn;
+    fillBlank(drawn.cells);
+    std::u32string characters;
+    std::size_t lineStart = 0;
+    while (lineStart < all.size()) {
+        std::size_t lineEnd = all.find('\n', lineStart);
+        const std::size_t next = lineEnd == std::string_view::npos ? all.size() : lineEnd + 1;
+        if (lineEnd == std::string_view::npos) {
+            lineEnd = all.size();
+        }
+        std::string_view line = all.substr(lineStart, lineEnd - lineStart);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lineStart = next;
+        const std::size_t lineNumber = ++drawn.lineCount;
+
+        const bool decoded = common::decodeUtf8(line, characters);
+        const std::size_t first =
+            lineNumber == 1 && !characters.empty() && characters[0] == kByteOrderMark ? 1 : 0;
+        if (!decoded) {
+            error = place(lineNumber, characters.size() - first + 1) +
+                    ": not UTF-8 (plain text is read as UTF-8; art in code page 437 bytes "
+                    "belongs in a .bin or .ans file)";
+            return false;
+        }
+        const std::size_t row = lineNumber - 1;
+        std::size_t column = 0;
+        for (std::size_t index = first; index < characters.size(); ++index) {
+            const char32_t character = characters[index];
+            if (character == U'\t') {
+                column = (column / kTabColumns + 1) * kTabColumns;
+                continue;
+            }
+            const std::optional<uint8_t> code = common::unicodeToCp437(character);
+            if (!code) {
+                error = place(lineNumber, index + 1 - first) + ": " + codePoint(character) +
+                        " has no glyph in code page 437";
+                return false;
+            }
+            putCell(drawn.cells, column, row, *code, kDefaultAttribute);
+            ++column;
+        }
+        if (column > kScreenColumns) {
+            if (drawn.wideLineCount++ == 0) {
+                drawn.firstWideLine = lineNumber;
+                drawn.firstWideColumns = column;
+            }
+        }
+    }
+    drawing = drawn;
+    return true;
+}
+
+}  // namespace author

@@ -1,0 +1,59 @@
+#pragma once
+
+// XBin ("eXtended BIN"), a text-mode image that carries its own size and
+// may carry a palette and a font. The file is: an 11-byte header ("XBIN",
+// Ctrl-Z, the width and height in characters as 16-bit little-endian
+// numbers, the font's height in lines, a flags byte), then the palette (16
+// colours of three 6-bit DAC values) if flagged, the font (256 or 512
+// glyphs, one byte a line) if flagged, and the image: character/attribute
+// pairs row by row, plain or run-length compressed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "author/importers/screen_cells.h"
+
+namespace author {
+
+struct XBinHeader {
+    uint16_t width = 0;   // columns
+    uint16_t height = 0;  // rows
+    uint8_t fontHeight = 0;
+    bool hasPalette = false;
+    bool hasFont = false;
+    bool compressed = false;
+    bool nonBlink = false;  // attribute bit 7 is a bright background, not blink
+    bool has512Characters = false;
+};
+
+struct XBinContents {
+    XBinHeader header;
+    bool paletteIsStandard = false;  // the palette (if any) is the VGA's own 16 colours
+    std::optional<FontImage> font;
+    // The image's top-left 80x25 cells, blank (spaces, attribute 7) where the
+    // image does not reach; all zero when only the font was read.
+    ScreenCells cells{};
+};
+
+enum class XBinParts {
+    FontOnly,   // header, palette and font; the image is not read
+    Everything,
+};
+
+// Reads an XBin file (without its SAUCE record, if it had one). Refuses,
+// with the reason in `error`, a file that is not XBin, ends inside a part
+// its header announces, has a font of 512 glyphs or of glyphs other than 16
+// lines high (the player's character generator takes 256 of 8x16), or whose
+// image data runs out before width x height cells.
+bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& contents,
+              std::string& error);
+
+constexpr std::size_t kXBinHeaderBytes = 11;
+
+// Whether `bytes` starts like an XBin file ("XBIN" and Ctrl-Z).
+bool looksLikeXBin(std::span<const uint8_t> bytes);
+
+}  // namespace author
