@@ -28,10 +28,10 @@ constexpr uint8_t kFontFiller = 'F';
 constexpr uint8_t kMusicFiller = 'M';
 
 struct BlockParts {
-  std::span<const uint8_t> screen;  // Exactly core::kScreenImageSize bytes.
-  BlockOptions options{};
-  std::optional<std::span<const uint8_t>> font;  // Exactly core::kFontImageSize bytes.
-  std::optional<std::span<const uint8_t>> song;  // 1 to core::kMusicAreaSize bytes.
+    std::span<const uint8_t> screen;  // Exactly core::kScreenImageSize bytes.
+    BlockOptions options{};
+    std::optional<std::span<const uint8_t>> font;  // Exactly core::kFontImageSize bytes.
+    std::optional<std::span<const uint8_t>> song;  // 1 to core::kMusicAreaSize bytes.
 };
 
 // Reads options written as five decimal numbers 0-255 separated by commas,

@@ -15,23 +15,23 @@
 namespace assets {
 
 struct CommandLineSyntax {
-  std::vector<std::string_view> valueOptions;
-  std::vector<std::string_view> flagOptions;
+    std::vector<std::string_view> valueOptions;
+    std::vector<std::string_view> flagOptions;
 };
 
 struct CommandLine {
-  std::map<std::string, std::string, std::less<>> values;
-  std::set<std::string, std::less<>> flags;
-  std::vector<std::string> positional;
+    std::map<std::string, std::string, std::less<>> values;
+    std::set<std::string, std::less<>> flags;
+    std::vector<std::string> positional;
 
-  std::optional<std::string> value(std::string_view option) const;
-  bool has(std::string_view flag) const { return flags.contains(flag); }
+    std::optional<std::string> value(std::string_view option) const;
+    bool has(std::string_view flag) const { return flags.contains(flag); }
 };
 
 // Parses `arguments` (argv without the program name). Fails on an unknown
 // option, an option given twice, or a value option with no value.
-bool parseCommandLine(std::span<const char* const> arguments, const CommandLineSyntax& syntax,
-                      CommandLine& commandLine, std::string& error);
+bool parseCommandLine(std::span<const char* const> arguments, const CommandLineSyntax& syntax, CommandLine& commandLine,
+                      std::string& error);
 
 // main's arguments without the program name.
 std::span<const char* const> argumentsOf(int argc, char** argv);

@@ -19,84 +19,82 @@ std::string describeErrno(int errorNumber) { return strerror(errorNumber); }
 }  // namespace
 
 bool readFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error) {
-  contents.clear();
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot open " + path + ": " + describeErrno(errno);
-    return false;
-  }
-  uint8_t buffer[8192];
-  bool ok = true;
-  while (true) {
-    const size_t count = fread(buffer, 1, sizeof buffer, file);
-    contents.insert(contents.end(), buffer, buffer + count);
-    if (contents.size() > kMaxInputBytes) {
-      error = path + " is larger than " + std::to_string(kMaxInputBytes) + " bytes";
-      ok = false;
-      break;
+    contents.clear();
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + path + ": " + describeErrno(errno);
+        return false;
     }
-    if (count < sizeof buffer) {
-      if (ferror(file) != 0) {
-        error = "cannot read " + path + ": " + describeErrno(errno);
-        ok = false;
-      }
-      break;
+    uint8_t buffer[8192];
+    bool ok = true;
+    while (true) {
+        const size_t count = fread(buffer, 1, sizeof buffer, file);
+        contents.insert(contents.end(), buffer, buffer + count);
+        if (contents.size() > kMaxInputBytes) {
+            error = path + " is larger than " + std::to_string(kMaxInputBytes) + " bytes";
+            ok = false;
+            break;
+        }
+        if (count < sizeof buffer) {
+            if (ferror(file) != 0) {
+                error = "cannot read " + path + ": " + describeErrno(errno);
+                ok = false;
+            }
+            break;
+        }
     }
-  }
-  fclose(file);
-  return ok;
+    fclose(file);
+    return ok;
 }
 
 bool readGzipFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error) {
-  contents.clear();
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot open " + path + ": " + describeErrno(errno);
-    return false;
-  }
-  uint8_t buffer[8192];
-  bool ok = true;
-  while (true) {
-    const int count = gzread(file, buffer, sizeof buffer);
-    if (count < 0) {
-      int zlibError = Z_OK;
-      const char* message = gzerror(file, &zlibError);
-      // gzerror's message starts with the file's name.
-      error = std::string("cannot decompress ") + message;
-      ok = false;
-      break;
+    contents.clear();
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + path + ": " + describeErrno(errno);
+        return false;
     }
-    if (count == 0) {
-      // gzread reports a stream cut short as a plain end of file, with the
-      // error left for gzerror to tell.
-      int zlibError = Z_OK;
-      const char* message = gzerror(file, &zlibError);
-      if (zlibError != Z_OK) {
-        error = std::string("cannot decompress ") + message;
-        ok = false;
-      }
-      break;
+    uint8_t buffer[8192];
+    bool ok = true;
+    while (true) {
+        const int count = gzread(file, buffer, sizeof buffer);
+        if (count < 0) {
+            int zlibError = Z_OK;
+            const char* message = gzerror(file, &zlibError);
+            // gzerror's message starts with the file's name.
+            error = std::string("cannot decompress ") + message;
+            ok = false;
+            break;
+        }
+        if (count == 0) {
+            // gzread reports a stream cut short as a plain end of file, with the
+            // error left for gzerror to tell.
+            int zlibError = Z_OK;
+            const char* message = gzerror(file, &zlibError);
+            if (zlibError != Z_OK) {
+                error = std::string("cannot decompress ") + message;
+                ok = false;
+            }
+            break;
+        }
+        contents.insert(contents.end(), buffer, buffer + count);
+        if (contents.size() > kMaxInputBytes) {
+            error = path + " decompresses to more than " + std::to_string(kMaxInputBytes) + " bytes";
+            ok = false;
+            break;
+        }
     }
-    contents.insert(contents.end(), buffer, buffer + count);
-    if (contents.size() > kMaxInputBytes) {
-      error = path + " decompresses to more than " + std::to_string(kMaxInputBytes) + " bytes";
-      ok = false;
-      break;
-    }
-  }
-  gzclose(file);
-  return ok;
+    gzclose(file);
+    return ok;
 }
 
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> contents,
-                         std::string& error) {
-  return common::writeFileAtomically(path, contents, error);
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> contents, std::string& error) {
+    return common::writeFileAtomically(path, contents, error);
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(contents.data()),
-                                       contents.size());
-  return writeFileAtomically(path, bytes, error);
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
+    return writeFileAtomically(path, bytes, error);
 }
 
 }  // namespace assets

@@ -25,8 +25,7 @@ bool readFile(const std::string& path, std::vector<uint8_t>& contents, std::stri
 // compressed through unchanged, so a plain file is read as it is.
 bool readGzipFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error);
 
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> contents,
-                         std::string& error);
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> contents, std::string& error);
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error);
 
 }  // namespace assets

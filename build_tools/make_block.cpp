@@ -23,47 +23,47 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  assets::CommandLine commandLine;
-  std::string error;
-  const assets::CommandLineSyntax syntax{{"--screen", "--options", "--font", "--song", "-o"}, {}};
-  if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), syntax, commandLine, error)) {
-    return assets::reportUsageError(kTool, kUsage, error);
-  }
-  if (!commandLine.positional.empty() || !commandLine.value("--screen") ||
-      !commandLine.value("--options") || !commandLine.value("-o")) {
-    return assets::reportUsageError(kTool, kUsage, "expected --screen, --options and -o");
-  }
-
-  assets::BlockParts parts;
-  if (!assets::parseBlockOptions(*commandLine.value("--options"), parts.options, error)) {
-    return assets::reportUsageError(kTool, kUsage, error);
-  }
-  std::vector<uint8_t> screen;
-  if (!assets::readFile(*commandLine.value("--screen"), screen, error)) {
-    return assets::reportFailure(kTool, error);
-  }
-  parts.screen = screen;
-  std::vector<uint8_t> font;
-  if (const std::optional<std::string> fontPath = commandLine.value("--font")) {
-    if (!assets::readFile(*fontPath, font, error)) {
-      return assets::reportFailure(kTool, error);
+    assets::CommandLine commandLine;
+    std::string error;
+    const assets::CommandLineSyntax syntax{{"--screen", "--options", "--font", "--song", "-o"}, {}};
+    if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), syntax, commandLine, error)) {
+        return assets::reportUsageError(kTool, kUsage, error);
     }
-    parts.font = std::span<const uint8_t>(font);
-  }
-  std::vector<uint8_t> song;
-  if (const std::optional<std::string> songPath = commandLine.value("--song")) {
-    if (!assets::readFile(*songPath, song, error)) {
-      return assets::reportFailure(kTool, error);
+    if (!commandLine.positional.empty() || !commandLine.value("--screen") || !commandLine.value("--options") ||
+        !commandLine.value("-o")) {
+        return assets::reportUsageError(kTool, kUsage, "expected --screen, --options and -o");
     }
-    parts.song = std::span<const uint8_t>(song);
-  }
 
-  assets::BlockImage block{};
-  if (!assets::buildBlockImage(parts, block, error)) {
-    return assets::reportFailure(kTool, error);
-  }
-  if (!assets::writeFileAtomically(*commandLine.value("-o"), block, error)) {
-    return assets::reportFailure(kTool, error);
-  }
-  return 0;
+    assets::BlockParts parts;
+    if (!assets::parseBlockOptions(*commandLine.value("--options"), parts.options, error)) {
+        return assets::reportUsageError(kTool, kUsage, error);
+    }
+    std::vector<uint8_t> screen;
+    if (!assets::readFile(*commandLine.value("--screen"), screen, error)) {
+        return assets::reportFailure(kTool, error);
+    }
+    parts.screen = screen;
+    std::vector<uint8_t> font;
+    if (const std::optional<std::string> fontPath = commandLine.value("--font")) {
+        if (!assets::readFile(*fontPath, font, error)) {
+            return assets::reportFailure(kTool, error);
+        }
+        parts.font = std::span<const uint8_t>(font);
+    }
+    std::vector<uint8_t> song;
+    if (const std::optional<std::string> songPath = commandLine.value("--song")) {
+        if (!assets::readFile(*songPath, song, error)) {
+            return assets::reportFailure(kTool, error);
+        }
+        parts.song = std::span<const uint8_t>(song);
+    }
+
+    assets::BlockImage block{};
+    if (!assets::buildBlockImage(parts, block, error)) {
+        return assets::reportFailure(kTool, error);
+    }
+    if (!assets::writeFileAtomically(*commandLine.value("-o"), block, error)) {
+        return assets::reportFailure(kTool, error);
+    }
+    return 0;
 }

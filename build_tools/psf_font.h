@@ -25,9 +25,9 @@ static_assert(kFontImageBytes == core::kFontImageSize);
 using FontImage = std::array<uint8_t, kFontImageBytes>;
 
 enum class GlyphOrder {
-  Unchecked,  // The font has no Unicode table; its order is taken on trust.
-  Verified,   // The Unicode table shows the glyphs already in code page 437 order.
-  Reordered,  // The glyphs were moved into code page 437 order by the Unicode table.
+    Unchecked,  // The font has no Unicode table; its order is taken on trust.
+    Verified,   // The Unicode table shows the glyphs already in code page 437 order.
+    Reordered,  // The glyphs were moved into code page 437 order by the Unicode table.
 };
 
 // Converts the (already decompressed) font file `psf`. With a Unicode table,
@@ -35,7 +35,6 @@ enum class GlyphOrder {
 // 0x7F; a font holding all of those in another order is reordered, and in
 // that case a code whose character is missing (0x00-0x1F, 0x7F) gets a blank
 // glyph. On failure returns false with `error` saying why.
-bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& order,
-                    std::string& error);
+bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& order, std::string& error);
 
 }  // namespace assets

@@ -25,71 +25,70 @@ extern "C" uint8_t __stop_textshow_block[];
 namespace {
 
 std::vector<uint8_t> readOrFail(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(assets::readFile(path, bytes, error)) << error;
-  return bytes;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(assets::readFile(path, bytes, error)) << error;
+    return bytes;
 }
 
 assets::ScreenImage titleScreen() {
-  const std::vector<uint8_t> source = readOrFail(TEXTSHOW_TITLE_SCREEN);
-  assets::ScreenImage image{};
-  std::string error;
-  EXPECT_TRUE(assets::parseScreenSource(
-      std::string_view(reinterpret_cast<const char*>(source.data()), source.size()), image, error))
-      << error;
-  return image;
+    const std::vector<uint8_t> source = readOrFail(TEXTSHOW_TITLE_SCREEN);
+    assets::ScreenImage image{};
+    std::string error;
+    EXPECT_TRUE(assets::parseScreenSource(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()),
+                                          image, error))
+        << error;
+    return image;
 }
 
 TEST(BuiltinBlock, LinkedArrayMatchesTheBuiltImage) {
-  const std::vector<uint8_t> block = readOrFail(TEXTSHOW_BUILTIN_BLOCK_BIN);
-  ASSERT_EQ(block.size(), core::kBlockSize);
-  EXPECT_TRUE(std::ranges::equal(std::span<const uint8_t>(core::presentationBlock), block));
+    const std::vector<uint8_t> block = readOrFail(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    ASSERT_EQ(block.size(), core::kBlockSize);
+    EXPECT_TRUE(std::ranges::equal(std::span<const uint8_t>(core::presentationBlock), block));
 }
 
 TEST(BuiltinBlock, LivesInItsOwnAlignedSection) {
-  const auto* start = static_cast<const uint8_t*>(__start_textshow_block);
-  const auto* stop = static_cast<const uint8_t*>(__stop_textshow_block);
-  const uint8_t* block = core::presentationBlock;
-  EXPECT_GE(block, start);
-  EXPECT_LE(block + core::kBlockSize, stop);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0U);
+    const auto* start = static_cast<const uint8_t*>(__start_textshow_block);
+    const auto* stop = static_cast<const uint8_t*>(__stop_textshow_block);
+    const uint8_t* block = core::presentationBlock;
+    EXPECT_GE(block, start);
+    EXPECT_LE(block + core::kBlockSize, stop);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0U);
 }
 
 TEST(BuiltinBlock, HoldsTheTitleScreenOptionsAndFillers) {
-  const std::span<const uint8_t> block(core::presentationBlock);
-  const assets::ScreenImage screen = titleScreen();
-  EXPECT_TRUE(
-      std::ranges::equal(block.subspan(core::kScreenImageOffset, core::kScreenImageSize), screen));
-  EXPECT_TRUE(std::ranges::equal(block.subspan(core::kOptionsOffset, core::kOptionsSize),
-                                 std::vector<uint8_t>{4, 2, 2, 0, 0}));
-  const std::span<const uint8_t> font = block.subspan(core::kFontImageOffset, core::kFontImageSize);
-  EXPECT_EQ(font[0], 0x00);
-  EXPECT_EQ(font[1], 0x01);
-  EXPECT_EQ(std::ranges::count(font.subspan(2), 'F'), core::kFontImageSize - 2);
-  if (!TEXTSHOW_HAS_BUILTIN_SONG) {
-    EXPECT_EQ(std::ranges::count(block.subspan(core::kMusicAreaOffset), 'M'), core::kMusicAreaSize);
-  }
+    const std::span<const uint8_t> block(core::presentationBlock);
+    const assets::ScreenImage screen = titleScreen();
+    EXPECT_TRUE(std::ranges::equal(block.subspan(core::kScreenImageOffset, core::kScreenImageSize), screen));
+    EXPECT_TRUE(std::ranges::equal(block.subspan(core::kOptionsOffset, core::kOptionsSize),
+                                   std::vector<uint8_t>{4, 2, 2, 0, 0}));
+    const std::span<const uint8_t> font = block.subspan(core::kFontImageOffset, core::kFontImageSize);
+    EXPECT_EQ(font[0], 0x00);
+    EXPECT_EQ(font[1], 0x01);
+    EXPECT_EQ(std::ranges::count(font.subspan(2), 'F'), core::kFontImageSize - 2);
+    if (!TEXTSHOW_HAS_BUILTIN_SONG) {
+        EXPECT_EQ(std::ranges::count(block.subspan(core::kMusicAreaOffset), 'M'), core::kMusicAreaSize);
+    }
 }
 
 TEST(TitleScreen, NeverBlinks) {
-  const assets::ScreenImage screen = titleScreen();
-  for (size_t cell = 0; cell < assets::kScreenColumns * assets::kScreenRows; ++cell) {
-    EXPECT_EQ(screen[cell * 2 + 1] & 0x80, 0) << "row " << cell / assets::kScreenColumns + 1
-                                              << ", column " << cell % assets::kScreenColumns + 1;
-  }
+    const assets::ScreenImage screen = titleScreen();
+    for (size_t cell = 0; cell < assets::kScreenColumns * assets::kScreenRows; ++cell) {
+        EXPECT_EQ(screen[cell * 2 + 1] & 0x80, 0)
+            << "row " << cell / assets::kScreenColumns + 1 << ", column " << cell % assets::kScreenColumns + 1;
+    }
 }
 
 TEST(DefaultFont, LinkedArrayIsTheConvertedConsoleFont) {
-  std::vector<uint8_t> psf;
-  std::string error;
-  ASSERT_TRUE(assets::readGzipFile(TEXTSHOW_CONSOLE_FONT, psf, error)) << error;
-  assets::FontImage converted{};
-  assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
-  ASSERT_TRUE(assets::convertPsfFont(psf, converted, order, error)) << error;
+    std::vector<uint8_t> psf;
+    std::string error;
+    ASSERT_TRUE(assets::readGzipFile(TEXTSHOW_CONSOLE_FONT, psf, error)) << error;
+    assets::FontImage converted{};
+    assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
+    ASSERT_TRUE(assets::convertPsfFont(psf, converted, order, error)) << error;
 
-  EXPECT_TRUE(std::ranges::equal(std::span<const uint8_t>(pc::bios::kDefaultFont8x16), converted));
-  EXPECT_TRUE(std::ranges::equal(readOrFail(TEXTSHOW_DEFAULT_FONT_BIN), converted));
+    EXPECT_TRUE(std::ranges::equal(std::span<const uint8_t>(pc::bios::kDefaultFont8x16), converted));
+    EXPECT_TRUE(std::ranges::equal(readOrFail(TEXTSHOW_DEFAULT_FONT_BIN), converted));
 }
 
 }  // namespace
