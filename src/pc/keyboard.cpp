@@ -1,6 +1,7 @@
 #include "pc/keyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pc {
 
@@ -66,6 +67,19 @@ void Keyboard::processEventsAt(uint64_t nowNs) {
     outputFull_ = true;
     lastArrivalNs_ = nowNs;
     queue_.pop_front();
+}
+
+void Keyboard::registerPorts(PortMap& ports, const uint64_t& clockNs) {
+    PortHandlers handlers;
+    handlers.read = [this, &clockNs](uint16_t port) { return port == 0x60 ? readData(clockNs) : readStatus(); };
+    // With no byte come since the last read, the next moment one can arrive
+    // (kNever when none is known to come: a person types them).
+    handlers.readsSameUntil = [this](uint16_t, uint8_t, uint64_t lastReadNs, uint64_t nowNs) {
+        return lastArrivalNs_ <= lastReadNs ? nextEventNs() : nowNs;
+    };
+    handlers.readMovesEvents = true;  // reading the data starts the wait for the next byte
+    ports.add(0x60, 0x60, handlers);
+    ports.add(0x64, 0x64, std::move(handlers));
 }
 
 }  // namespace pc

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/event_source.h"
+#include "pc/port_map.h"
 
 namespace pc {
 
@@ -41,6 +42,10 @@ public:
 
     uint64_t nextEventNs() const;
     void processEventsAt(uint64_t nowNs);
+
+    // Registers the controller's data (0x60) and status (0x64) ports; a read
+    // takes its time from the machine's clock.
+    void registerPorts(PortMap& ports, const uint64_t& clockNs);
 
 private:
     struct Arrival {

@@ -43,36 +43,12 @@ Machine::~Machine() {
     }
 }
 
-// The devices' ports. The adapter registers its own; the interrupt
-// controller's and the keyboard controller's are answered here, as a read of
-// the keyboard or a change of the mask takes the machine's own interrupt
-// delivery.
+// Each device registers its own ports. A mask write that lets the keyboard's
+// line through delivers a byte waiting in the controller.
 void Machine::registerPorts() {
     vga_.registerPorts(ports_);
-    PortHandlers command;
-    command.read = [](uint16_t) -> uint8_t { return 0x00; };
-    command.write = [](uint16_t, uint8_t) {};  // end of interrupt: delivery is at once
-    ports_.add(0x20, 0x20, std::move(command));
-    PortHandlers mask;
-    mask.read = [this](uint16_t) { return pic_.mask(); };
-    mask.write = [this](uint16_t, uint8_t value) {
-        pic_.setMask(value);
-        deliverKeyboardInterrupt();
-    };
-    mask.writeMovesEvents = true;  // a byte may have been taken
-    ports_.add(0x21, 0x21, std::move(mask));
-    PortHandlers keyboard;
-    keyboard.read = [this](uint16_t port) {
-        return port == 0x60 ? keyboard_.readData(nowNs_) : keyboard_.readStatus();
-    };
-    // With no byte come since the last read, the next moment one can
-    // arrive (kNever when none is known to come: a person types them).
-    keyboard.readsSameUntil = [this](uint16_t, uint8_t, uint64_t lastReadNs, uint64_t nowNs) {
-        return keyboard_.lastArrivalNs() <= lastReadNs ? keyboard_.nextEventNs() : nowNs;
-    };
-    keyboard.readMovesEvents = true;  // reading the keyboard starts its wait
-    ports_.add(0x60, 0x60, keyboard);
-    ports_.add(0x64, 0x64, std::move(keyboard));
+    pic_.registerPorts(ports_, [this] { deliverKeyboardInterrupt(); });
+    keyboard_.registerPorts(ports_, nowNs_);
 }
 
 void Machine::powerOn() {

@@ -6,6 +6,10 @@
 // at once.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "pc/port_map.h"
 
 namespace pc {
 
@@ -19,6 +23,23 @@ public:
     uint8_t mask() const { return mask_; }
     void setMask(uint8_t mask) { mask_ = mask; }
     bool lineEnabled(uint8_t line) const { return (mask_ & (1u << line)) == 0; }
+
+    // Registers the command (0x20) and mask (0x21) ports. `maskChanged` runs
+    // after each mask write: an interrupt it lets through is delivered then.
+    void registerPorts(PortMap& ports, std::function<void()> maskChanged) {
+        PortHandlers command;
+        command.read = [](uint16_t) -> uint8_t { return 0x00; };
+        command.write = [](uint16_t, uint8_t) {};  // end of interrupt: delivery is at once
+        ports.add(0x20, 0x20, std::move(command));
+        PortHandlers mask;
+        mask.read = [this](uint16_t) { return mask_; };
+        mask.write = [this, maskChanged = std::move(maskChanged)](uint16_t, uint8_t value) {
+            mask_ = value;
+            maskChanged();
+        };
+        mask.writeMovesEvents = true;
+        ports.add(0x21, 0x21, std::move(mask));
+    }
 
 private:
     uint8_t mask_ = kPowerOnMask;
