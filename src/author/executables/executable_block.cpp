@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -62,15 +61,6 @@ public:
 
     int get() const { return descriptor_; }
     bool isOpen() const { return descriptor_ >= 0; }
-
-    // Closes the descriptor and reports whether the close succeeded: for a
-    // written file a failed close can mean the data never reached the disk.
-    bool close(int& errorNumber) {
-        const int result = ::close(descriptor_);
-        errorNumber = errno;
-        descriptor_ = -1;
-        return result == 0;
-    }
 
     // Takes over `descriptor`, closing the one held before.
     void reset(int descriptor) {
