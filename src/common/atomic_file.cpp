@@ -150,7 +150,8 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     if (!file.open(path, error)) {
         return false;
     }
-    if (fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+    // An empty file has no bytes to hand fwrite (an empty span's data may be null).
+    if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
         file.discard();
         error = "cannot write \"" + path + "\"";
         return false;
