@@ -78,6 +78,7 @@ void Keyboard::registerPorts(PortMap& ports, const uint64_t& clockNs) {
         return lastArrivalNs_ <= lastReadNs ? nextEventNs() : nowNs;
     };
     handlers.readMovesEvents = true;  // reading the data starts the wait for the next byte
+    handlers.bringsInput = true;
     ports.add(0x60, 0x60, handlers);
     ports.add(0x64, 0x64, std::move(handlers));
 }

@@ -272,8 +272,9 @@ uint8_t Machine::readPort(uint16_t port) {
 }
 
 bool Machine::waitingForKey() const {
-    return pollStreak_ >= kPollsBeforeJump && (lastPolledPort_ == 0x60 || lastPolledPort_ == 0x64) &&
-           keyboard_.queueEmpty() && keyboard_.lastArrivalNs() <= lastPollReadNs_ && !keyboard_.outputFull();
+    const PortHandlers* polled = ports_.at(lastPolledPort_);
+    return pollStreak_ >= kPollsBeforeJump && polled != nullptr && polled->bringsInput && keyboard_.queueEmpty() &&
+           keyboard_.lastArrivalNs() <= lastPollReadNs_ && !keyboard_.outputFull();
 }
 
 void Machine::writePort(uint16_t port, uint8_t value) {

@@ -26,6 +26,9 @@ struct PortHandlers {
     // for its next event again.
     bool readMovesEvents = false;
     bool writeMovesEvents = false;
+    // Whether the port brings the person's input (the keyboard's): a loop
+    // polling it only waits for a key.
+    bool bringsInput = false;
 };
 
 class PortMap {

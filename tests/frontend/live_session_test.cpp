@@ -105,14 +105,12 @@ public:
 // The sound as the session hands it over: how much at each flush.
 class GatheringAudio : public frontend::LiveAudio {
 public:
-    void onAudio(const int16_t*, std::size_t frames) override { gathered += frames; }
     void flush() override {
-        if (gathered > 0) {
-            flushed.push_back(gathered);
+        if (!gathered_.empty()) {
+            flushed.push_back(gathered_.size() / 2);
         }
-        gathered = 0;
+        gathered_.clear();
     }
-    std::size_t gathered = 0;
     std::vector<std::size_t> flushed;
 };
 

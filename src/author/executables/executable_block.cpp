@@ -60,7 +60,6 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return descriptor_; }
-    bool isOpen() const { return descriptor_ >= 0; }
 
     // Takes over `descriptor`, closing the one held before.
     void reset(int descriptor) {

@@ -58,10 +58,6 @@ void SdlAudio::queueSilence(uint32_t milliseconds) {
     SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size()));
 }
 
-void SdlAudio::onAudio(const int16_t* samples, std::size_t frames) {
-    gathered_.insert(gathered_.end(), samples, samples + frames * 2);
-}
-
 void SdlAudio::flush() {
     const std::size_t frames = gathered_.size() / 2;
     if (frames == 0) {

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "frontend/live/live_audio.h"
 
@@ -28,9 +27,9 @@ struct AudioQueueStats {
 
 class SdlAudio : public LiveAudio {
 public:
-    // With the audio made in chunks of up to two frames (28.5 ms), the queue
-    // holds 32-60 ms, as much as it held with a frame's worth at a time
-    // behind 40 ms of lead.
+    // With the audio made in chunks of about two frames (27-29 ms), the
+    // queue holds 32-60 ms: on average what it held with a frame's worth at
+    // a time behind 40 ms of lead.
     static constexpr uint32_t kLeadMs = 32;
     static constexpr uint32_t kMaxQueueMs = 250;
 
@@ -41,7 +40,6 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    void onAudio(const int16_t* samples, std::size_t frames) override;
     void flush() override;
     const AudioQueueStats& stats() const { return stats_; }
     const char* driverName() const;
@@ -53,7 +51,6 @@ private:
 
     SDL_AudioDeviceID device_;
     uint32_t sampleRateHz_;
-    std::vector<int16_t> gathered_;
     bool started_ = false;
     AudioQueueStats stats_;
 };

@@ -10,10 +10,6 @@ EM_JS(void, textshowPageAudio, (const int16_t* samples, int frames), {
 
 namespace frontend {
 
-void WebAudio::onAudio(const int16_t* samples, std::size_t frames) {
-    gathered_.insert(gathered_.end(), samples, samples + frames * 2);
-}
-
 void WebAudio::flush() {
     if (!gathered_.empty()) {
         textshowPageAudio(gathered_.data(), static_cast<int>(gathered_.size() / 2));

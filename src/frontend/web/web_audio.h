@@ -4,19 +4,13 @@
 // time (the WebAssembly build only), which keeps it a little ahead of what it
 // plays and converts it to the audio context's rate.
 
-#include <vector>
-
 #include "frontend/live/live_audio.h"
 
 namespace frontend {
 
 class WebAudio : public LiveAudio {
 public:
-    void onAudio(const int16_t* samples, std::size_t frames) override;
     void flush() override;
-
-private:
-    std::vector<int16_t> gathered_;
 };
 
 }  // namespace frontend
