@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 
 // How often to pick another temporary name when one is already taken.
 constexpr int kTemporaryNameAttempts = 16;
+constexpr std::size_t kWriteBufferBytes = 256 * 1024;
 
 std::string describeErrno(int errorNumber) {
     return std::error_code(errorNumber, std::generic_category()).message();
@@ -77,6 +79,11 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
             break;
         }
         FILE* file = fdopen(descriptor, "wb");
+        if (file != nullptr) {
+            // Large writes let the kernel take the file's pages in larger
+            // pieces: a WAV of a minute is 10 MB.
+            setvbuf(file, nullptr, _IOFBF, kWriteBufferBytes);
+        }
         if (file == nullptr) {
             lastErrno = errno;
             close(descriptor);

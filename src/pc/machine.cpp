@@ -11,15 +11,6 @@
 
 namespace pc {
 
-namespace {
-
-Machine* current = nullptr;
-
-}  // namespace
-
-Machine* currentMachine() { return current; }
-void setCurrentMachine(Machine* machine) { current = machine; }
-
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)),
       vga_(memory_, nowNs_),
@@ -38,8 +29,8 @@ Machine::Machine(MachineConfig config)
 
 Machine::~Machine() {
     musicDriver_.reset();
-    if (current == this) {
-        current = nullptr;
+    if (currentMachine() == this) {
+        setCurrentMachine(nullptr);
     }
 }
 
@@ -179,17 +170,9 @@ void Machine::advanceTo(uint64_t targetNs) {
     nowNs_ = std::max(nowNs_, targetNs);
 }
 
-// Reading or writing text, far memory or the adapter, burning time, or a
-// poll of the adapter's status taken to its next change, changes no event's
-// time, and such steps are most of what the program does: they reuse the
-// earliest event found after the last step that went through one.
-void Machine::spendOnAccess(uint64_t ns) { passTimeTo(nowNs_ + ns); }
-
-void Machine::passTimeTo(uint64_t targetNs) {
-    if (upcomingEventKnown_ && targetNs < upcomingEventNs_) {
-        nowNs_ = targetNs;
-        return;
-    }
+// A step that reaches the earliest event known goes through the events, and
+// finds the next.
+void Machine::passTimeThroughEvents(uint64_t targetNs) {
     advanceTo(targetNs);
     if (!poweringOn_) {
         upcomingEventNs_ = nextEventNs();
@@ -198,6 +181,7 @@ void Machine::passTimeTo(uint64_t targetNs) {
 }
 
 void Machine::processEventsAt(uint64_t nowNs) {
+    rereadUntilNs_ = 0;  // an event may change what a port reads
     vga_.processEventsAt(nowNs);
     for (EventSource* source : eventSources_) {
         if (nowNs >= source->nextEventNs()) {
@@ -227,7 +211,7 @@ void Machine::deliverKeyboardInterrupt() {
 
 // --- The contract ---
 
-uint8_t Machine::readPort(uint16_t port) {
+uint8_t Machine::readPortThroughDevice(uint16_t port) {
     // A loop that keeps reading a port whose value cannot change before some
     // time goes straight to that time, as its device tells. After a few
     // identical reads in a row the program is taken to be waiting for a
@@ -236,11 +220,19 @@ uint8_t Machine::readPort(uint16_t port) {
     // row that each return at their first read (a retrace wait called again
     // inside the retrace); more would cost reads at every blanking edge a
     // loop passes.
+    const bool inStreak = pollStreak_ > 0 && lastPolledPort_ == port;
     const PortHandlers* device = ports_.at(port);
-    if (device != nullptr && device->readsSameUntil && pollStreak_ >= kPollsBeforeJump && lastPolledPort_ == port) {
+    if (inStreak && pollStreak_ >= kPollsBeforeJump && device != nullptr && device->readsSameUntil) {
         // Only while nothing has changed since the last read: an edge or a
-        // byte that came during that read's own time must be seen now.
-        const uint64_t sameUntil = device->readsSameUntil(port, lastPolledValue_, lastPollReadNs_, nowNs_);
+        // byte that came during that read's own time must be seen now. A
+        // value known to hold until a time that has come may have changed:
+        // it is read, not jumped past.
+        uint64_t sameUntil = nowNs_;
+        if (rereadUntilNs_ == 0) {
+            sameUntil = device->readsSameUntil(port, lastPolledValue_, lastPollReadNs_, nowNs_);
+        } else if (nowNs_ < rereadUntilNs_) {
+            sameUntil = rereadUntilNs_;
+        }
         if (sameUntil > nowNs_) {
             // When only another event can change it, the next event of
             // any kind is the next moment it may.
@@ -255,11 +247,24 @@ uint8_t Machine::readPort(uint16_t port) {
             }
         }
     }
-    const uint8_t value = device != nullptr && device->read ? device->read(port) : 0xFF;
+    uint8_t value = lastPolledValue_;
+    if (!inStreak || nowNs_ >= rereadUntilNs_) {
+        // A read again before the value's next change gives the same and
+        // does nothing more: it is answered without the device (until an
+        // event, or any other access, comes between).
+        rereadUntilNs_ = 0;
+        if (device != nullptr && device->readHeld && !device->readMovesEvents) {
+            const HeldRead held = device->readHeld(port);
+            value = held.value;
+            rereadUntilNs_ = held.untilNs;
+        } else {
+            value = device != nullptr && device->read ? device->read(port) : 0xFF;
+        }
+    }
     for (MachineObserver* observer : observers_) {
         observer->onPortRead(nowNs_, port, value);
     }
-    pollStreak_ = pollStreak_ > 0 && lastPolledPort_ == port && lastPolledValue_ == value ? pollStreak_ + 1 : 1;
+    pollStreak_ = inStreak && lastPolledValue_ == value ? pollStreak_ + 1 : 1;
     lastPolledPort_ = port;
     lastPolledValue_ = value;
     lastPollReadNs_ = nowNs_;

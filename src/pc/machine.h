@@ -140,7 +140,14 @@ public:
     dos::Dos& dos() { return dos_; }
 
     // The hardware-access contract.
-    uint8_t readPort(uint16_t port);
+    uint8_t readPort(uint16_t port) {
+        // Polling loops read a port millions of times a run; most reads are
+        // answered from the read before (see readPortThroughDevice).
+        if (port == lastPolledPort_ && pollStreak_ > 0 && pollStreak_ < kPollsBeforeJump && nowNs_ < rereadUntilNs_) {
+            return rereadLastPolled();
+        }
+        return readPortThroughDevice(port);
+    }
     void writePort(uint16_t port, uint8_t value);
     uint8_t readText(uint16_t offset);
     void writeText(uint16_t offset, uint8_t value);
@@ -167,13 +174,37 @@ private:
     void registerPorts();
     void powerOn();
     void processEventsAt(uint64_t nowNs);
-    void spendOnAccess(uint64_t ns);
+    // Reading or writing text, far memory or the adapter, burning time, or a
+    // poll of the adapter's status taken to its next change, changes no
+    // event's time, and such steps are most of what the program does: they
+    // reuse the earliest event found after the last step that went through
+    // one.
+    void spendOnAccess(uint64_t ns) { passTimeTo(nowNs_ + ns); }
     // Moves the clock on for a step that changes no event's time.
-    void passTimeTo(uint64_t targetNs);
+    void passTimeTo(uint64_t targetNs) {
+        if (upcomingEventKnown_ && targetNs < upcomingEventNs_) {
+            nowNs_ = targetNs;
+            return;
+        }
+        passTimeThroughEvents(targetNs);
+    }
+    void passTimeThroughEvents(uint64_t targetNs);
     uint64_t keyWaitDeadlineNs() const;
     uint64_t nextEventNs() const;
     void deliverKeyboardInterrupt();
     void notCalledFromPoll() { pollStreak_ = 0; }
+    uint8_t readPortThroughDevice(uint16_t port);
+    // A read of a polled port answered from the read before: the same value,
+    // the same cost, nothing else done.
+    uint8_t rereadLastPolled() {
+        for (MachineObserver* observer : observers_) {
+            observer->onPortRead(nowNs_, lastPolledPort_, lastPolledValue_);
+        }
+        ++pollStreak_;
+        lastPollReadNs_ = nowNs_;
+        spendOnAccess(config_.costs.portAccessNs);
+        return lastPolledValue_;
+    }
     // After this many identical reads of one port in a row the program is
     // taken to be waiting for a change (see readPort).
     static constexpr int kPollsBeforeJump = 3;
@@ -202,6 +233,9 @@ private:
     uint8_t lastPolledValue_ = 0;
     uint64_t lastPollReadNs_ = 0;
     int pollStreak_ = 0;
+    // Until when a read of the last polled port, again in the same streak,
+    // gives lastPolledValue_ with no effect of its own (0: it must be read).
+    uint64_t rereadUntilNs_ = 0;
     bool poweringOn_ = false;
     bool programRunning_ = false;
     // The earliest event, as found after the last step that went through
@@ -232,8 +266,12 @@ RunResult Machine::runRoutine(Routine&& routine) {
     return result;
 }
 
-// The machine the contract's calls reach.
-Machine* currentMachine();
-void setCurrentMachine(Machine* machine);
+// The machine the contract's calls reach (asked for at every call, so
+// kept where a call can read it without a call of its own).
+namespace detail {
+inline Machine* currentMachine = nullptr;
+}
+inline Machine* currentMachine() { return detail::currentMachine; }
+inline void setCurrentMachine(Machine* machine) { detail::currentMachine = machine; }
 
 }  // namespace pc

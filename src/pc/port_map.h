@@ -13,6 +13,11 @@
 
 namespace pc {
 
+struct HeldRead {
+    uint8_t value = 0xFF;
+    uint64_t untilNs = 0;
+};
+
 struct PortHandlers {
     std::function<uint8_t(uint16_t port)> read;
     std::function<void(uint16_t port, uint8_t value)> write;
@@ -29,6 +34,12 @@ struct PortHandlers {
     // Whether the port brings the person's input (the keyboard's): a loop
     // polling it only waits for a key.
     bool bringsInput = false;
+    // For a port that reading again straight after a read, with no other
+    // access and no event between, does nothing the first read did not: a
+    // read that also says until when its value holds while only time passes
+    // (as readsSameUntil would). Set, it is used in place of `read`, and the
+    // machine answers the reads that follow from it until then.
+    std::function<HeldRead(uint16_t port)> readHeld;
 };
 
 class PortMap {

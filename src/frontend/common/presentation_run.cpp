@@ -36,7 +36,11 @@ PresentationResult runPresentation(const pc::ProgramImage& program, const Presen
         result.errors.push_back(error);
         return result;
     }
-    machine.addObserver(&capture);
+    // Every read of a port passes each observer: one with nothing to
+    // capture stays out.
+    if (!options.screenshots.empty() || !options.framesFolder.empty()) {
+        machine.addObserver(&capture);
+    }
 
     TraceWriter trace;
     if (!options.tracePath.empty()) {

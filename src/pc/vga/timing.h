@@ -59,27 +59,31 @@ constexpr uint8_t inputStatusAt(BeamPosition beam) {
     return value;
 }
 
-// The next time after t at which any bit of input status register 1 changes:
-// the horizontal blanking edges of the displayed lines and the edges of the
-// vertical blank and of the retrace pulse within it.
-constexpr uint64_t nextInputStatusChange(uint64_t timeNs) {
-    const BeamPosition beam = beamAt(timeNs);
+// The first nanosecond of a beam position.
+constexpr uint64_t timeOfBeam(BeamPosition beam) {
+    return timeOfDot(beam.frame * kDotsPerFrame + beam.line * kDotsPerLine + beam.dot);
+}
+
+// The next beam position after `beam` at which any bit of input status
+// register 1 changes: the horizontal blanking edges of the displayed lines
+// and the edges of the vertical blank and of the retrace pulse within it.
+constexpr BeamPosition nextInputStatusEdge(BeamPosition beam) {
     if (beam.line < kDisplayedLines) {
         if (beam.dot < kDisplayedDotsPerLine) {
-            return timeOfDot(beam.frame * kDotsPerFrame + beam.line * kDotsPerLine + kDisplayedDotsPerLine);
+            return {beam.frame, beam.line, kDisplayedDotsPerLine};
         }
         if (beam.line + 1 < kDisplayedLines) {
-            return timeOfLine(beam.frame, beam.line + 1);
+            return {beam.frame, beam.line + 1, 0};
         }
-        return timeOfLine(beam.frame, kRetraceStartLine);  // blank from the last line's blanking on
+        return {beam.frame, kRetraceStartLine, 0};  // blank from the last line's blanking on
     }
     if (beam.line < kRetraceStartLine) {
-        return timeOfLine(beam.frame, kRetraceStartLine);
+        return {beam.frame, kRetraceStartLine, 0};
     }
     if (beam.line < kRetraceEndLine) {
-        return timeOfLine(beam.frame, kRetraceEndLine);
+        return {beam.frame, kRetraceEndLine, 0};
     }
-    return timeOfLine(beam.frame + 1, 0);
+    return {beam.frame + 1, 0, 0};
 }
 
 constexpr uint64_t kFrameNsApprox = kDotsPerFrame * 1'000'000'000 / kDotClockHz;

@@ -26,13 +26,30 @@ void Vga::registerPorts(PortMap& ports) {
     status.readsSameUntil = [this](uint16_t, uint8_t value, uint64_t, uint64_t nowNs) {
         return inputStatusAt(nowNs) == value ? nextInputStatusChangeNs(nowNs) : nowNs;
     };
+    // A read returns the attribute controller to its index state, which a
+    // second read in a row finds it in already.
+    status.readHeld = [this](uint16_t) { return readInputStatus(); };
     ports.add(0x3DA, 0x3DA, std::move(status));
 }
 
 const Vga::InputStatusSpan& Vga::inputStatusSpanAt(uint64_t timeNs) const {
-    if (timeNs < statusSpan_.fromNs || timeNs >= statusSpan_.untilNs) {
-        statusSpan_ = {timeNs, nextInputStatusChange(timeNs), vga::inputStatusAt(beamAt(timeNs))};
+    if (timeNs >= statusSpan_.fromNs && timeNs < statusSpan_.untilNs) {
+        return statusSpan_;
     }
+    // A poll goes from one span to the next, which is found from where this
+    // one ends without working out the beam's place from the time again.
+    if (timeNs >= statusSpan_.untilNs && statusSpan_.untilNs > statusSpan_.fromNs) {
+        const BeamPosition from = statusSpan_.until;
+        const BeamPosition until = nextInputStatusEdge(from);
+        const uint64_t untilNs = timeOfBeam(until);
+        if (timeNs < untilNs) {
+            statusSpan_ = {statusSpan_.untilNs, untilNs, vga::inputStatusAt(from), until};
+            return statusSpan_;
+        }
+    }
+    const BeamPosition beam = beamAt(timeNs);
+    const BeamPosition until = nextInputStatusEdge(beam);
+    statusSpan_ = {timeNs, timeOfBeam(until), vga::inputStatusAt(beam), until};
     return statusSpan_;
 }
 
@@ -51,12 +68,16 @@ uint8_t Vga::readPort(uint16_t port) {
     case 0x3CF: return graphicsIndex_ < graphics_.size() ? graphics_[graphicsIndex_] : 0xFF;
     case 0x3D4: return crtcIndex_;
     case 0x3D5: return crtcIndex_ < crtc_.size() ? crtc_[crtcIndex_] : 0xFF;
-    case 0x3DA:
-        // A read also returns the attribute controller to its index state.
-        attributeFlipFlopData_ = false;
-        return inputStatusAt(clockNs_);
+    case 0x3DA: return readInputStatus().value;
     default: return 0xFF;
     }
+}
+
+HeldRead Vga::readInputStatus() {
+    // A read also returns the attribute controller to its index state.
+    attributeFlipFlopData_ = false;
+    const InputStatusSpan& span = inputStatusSpanAt(clockNs_);
+    return {span.value, span.untilNs};
 }
 
 void Vga::writePort(uint16_t port, uint8_t value) {

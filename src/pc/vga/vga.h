@@ -92,8 +92,11 @@ private:
         uint64_t fromNs = 1;
         uint64_t untilNs = 0;
         uint8_t value = 0;
+        BeamPosition until;  // where the next span begins
     };
     const InputStatusSpan& inputStatusSpanAt(uint64_t timeNs) const;
+    // Input status register 1 read now: its value and until when it holds.
+    HeldRead readInputStatus();
     Renderer::LineWork lineWork() const {
         return reusingPreviousFrame_ ? Renderer::LineWork::StepOnly : Renderer::LineWork::Draw;
     }
