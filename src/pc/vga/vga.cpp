@@ -190,8 +190,14 @@ void Vga::startFrame() {
 }
 
 void Vga::catchUp(uint64_t nowNs) {
+    // Text is written a byte at a time, each a change of the display: most
+    // come while the beam is still on the line the last one found it on.
+    if (nowNs < caughtUpUntilNs_) {
+        return;
+    }
     const BeamPosition beam = beamAt(nowNs);
     if (beam.frame < frameInProgress_) {
+        caughtUpUntilNs_ = timeOfLine(frameInProgress_, 0);
         return;  // in the vertical blank before the frame
     }
     if (!frameStarted_) {
@@ -202,17 +208,20 @@ void Vga::catchUp(uint64_t nowNs) {
         const uint64_t lines = beam.line + (beam.dot >= kDisplayedDotsPerLine ? 1 : 0);
         linesDone = static_cast<int>(std::min<uint64_t>(lines, kDisplayedLines));
     }
-    if (renderedLines_ >= linesDone) {
-        return;
-    }
-    if (!drawing_) {
+    if (renderedLines_ < linesDone) {
+        if (drawing_) {
+            const DisplayState state = displayState();
+            for (; renderedLines_ < linesDone; ++renderedLines_) {
+                renderer_.renderLine(state, renderedLines_, lineWork());
+            }
+        }
         renderedLines_ = linesDone;
-        return;
     }
-    const DisplayState state = displayState();
-    for (; renderedLines_ < linesDone; ++renderedLines_) {
-        renderer_.renderLine(state, renderedLines_, lineWork());
-    }
+    // Nothing more to do until the next line's displayed part is over, or,
+    // with every line done, until the next frame.
+    caughtUpUntilNs_ = renderedLines_ < static_cast<int>(kDisplayedLines)
+                           ? timeOfBeam({frameInProgress_, static_cast<uint64_t>(renderedLines_), kDisplayedDotsPerLine})
+                           : kNever;
 }
 
 void Vga::emitFrame() {
@@ -236,6 +245,7 @@ void Vga::emitFrame() {
     ++frameInProgress_;
     renderedLines_ = 0;
     frameStarted_ = false;
+    caughtUpUntilNs_ = 0;
     if (frameSink_) {
         frameSink_(frame);
     }

@@ -135,6 +135,8 @@ private:
     mutable EventTime cachedEvent_;
     mutable InputStatusSpan statusSpan_;
     int renderedLines_ = 0;
+    // Before this time a catch-up finds no more lines done (0: unknown).
+    uint64_t caughtUpUntilNs_ = 0;
     bool frameStarted_ = false;
     // Whether the current frame can stay what the previous one was until
     // something changes: nothing changed since the previous frame began, and
