@@ -41,6 +41,12 @@ void reportStats(const frontend::LiveOutcome& outcome) {
     for (const float latency : stats.keyToFrameMs) {
         std::fprintf(stderr, "textshow: key to the first frame completed after it, shown: %.2f ms\n", latency);
     }
+    if (stats.oplFrames > 0 && stats.oplRateHz > 0) {
+        const double audioSeconds = static_cast<double>(stats.oplFrames) / stats.oplRateHz;
+        const double cpuSeconds = static_cast<double>(stats.oplCpuNs) / 1e9;
+        std::fprintf(stderr, "textshow: the OPL emulator took %.3f s of CPU for %.1f s of audio, %.2f%% of a core\n",
+                     cpuSeconds, audioSeconds, 100.0 * cpuSeconds / audioSeconds);
+    }
     if (outcome.audio) {
         std::fprintf(stderr, "textshow: sound: %llu frames queued, %llu dropped, %llu underruns\n",
                      static_cast<unsigned long long>(outcome.audio->framesQueued),

@@ -120,8 +120,9 @@ void pressEnter(frontend::LiveInputSink& sink) {
     sink.keyStroke(make, release);
 }
 
-frontend::PresentationResult runLiveWith(ScriptedDisplay& display, void (*entry)(),
-                                         GatheringAudio* audio = nullptr) {
+// With `stats`, the session keeps its timings and they are put there.
+frontend::PresentationResult runLiveWith(ScriptedDisplay& display, void (*entry)(), GatheringAudio* audio = nullptr,
+                                         frontend::PresentationStats* stats = nullptr) {
     pc::ProgramImage program = app::playerProgram();
     program.entry = entry;
     frontend::PresentationOptions options;
@@ -132,9 +133,13 @@ frontend::PresentationResult runLiveWith(ScriptedDisplay& display, void (*entry)
     }
     std::unique_ptr<frontend::LiveSession> session;
     options.prepareMachine = [&](pc::Machine& machine) {
-        session = std::make_unique<frontend::LiveSession>(machine, display, audio);
+        session = std::make_unique<frontend::LiveSession>(machine, display, audio, stats != nullptr);
     };
-    return frontend::runPresentation(program, options);
+    frontend::PresentationResult result = frontend::runPresentation(program, options);
+    if (stats != nullptr && session) {
+        *stats = session->stats();
+    }
+    return result;
 }
 
 constexpr auto kFrame = std::chrono::nanoseconds(14'268'000);
@@ -196,6 +201,29 @@ TEST(LiveSession, AStillScreenSleepsBetweenChangesAndTheKeyEntersWhenItCame) {
     const auto keyAfterStart = std::chrono::duration_cast<std::chrono::nanoseconds>(display.actedAt - display.shownAt[0]);
     const auto endAfterStart = static_cast<int64_t>(result.run.endNs - display.readyNs[0]);
     EXPECT_NEAR(static_cast<double>(endAfterStart), static_cast<double>(keyAfterStart.count()), 500'000.0);
+}
+
+// What the OPL emulator itself costs, against which a live run's own cost
+// is told: the CPU its rendering took, for all the audio the run made.
+TEST(LiveSession, KeptTimingsSayWhatTheOplEmulatorTookForTheAudio) {
+    ScriptedDisplay display;
+    display.actAfter = 200ms;
+    display.action = pressEnter;
+    GatheringAudio audio;
+    frontend::PresentationStats stats;
+    const auto start = Clock::now();
+    const frontend::PresentationResult result = runLiveWith(display, &waitForEnter, &audio, &stats);
+    const auto wall = Clock::now() - start;
+    ASSERT_EQ(result.run.outcome, pc::RunOutcome::Exited);
+
+    std::size_t framesMade = 0;
+    for (const std::size_t frames : audio.flushed) {
+        framesMade += frames;
+    }
+    EXPECT_EQ(stats.oplFrames, framesMade);
+    EXPECT_EQ(stats.oplRateHz, 49716u);
+    EXPECT_GT(stats.oplCpuNs, 0u);
+    EXPECT_LT(stats.oplCpuNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
 }
 
 TEST(LiveSession, AStopEndsTheRunAtOnceWithItsCode) {

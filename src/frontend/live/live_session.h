@@ -44,6 +44,11 @@ struct PresentationStats {
     // after the key reached the keyboard, in ms.
     std::vector<float> keyToFrameMs;
     uint64_t clockResets = 0;
+    // Kept with the timings: the CPU time the OPL emulator itself took, and
+    // the audio it made in it (frames at its rate).
+    uint64_t oplCpuNs = 0;
+    uint64_t oplFrames = 0;
+    uint32_t oplRateHz = 0;
 };
 
 // The value below which `fraction` of `values` lie (0 for none).
@@ -71,6 +76,7 @@ public:
     void onFrame(const pc::vga::Frame& frame) override;
     uint64_t nextEventNs() const override;
     void processEventsAt(uint64_t nowNs) override;
+    void onExit(uint64_t timeNs, const pc::RunResult& result) override;
     const PresentationStats& stats() const { return stats_; }
 
 private:

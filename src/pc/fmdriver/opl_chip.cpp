@@ -6,6 +6,7 @@
 #include <adplug/wemuopl.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -71,6 +72,13 @@ std::unique_ptr<Copl> makeEmulator(OplCore core, uint32_t sampleRateHz) {
     return std::make_unique<CNemuopl>(rate);
 }
 
+// The CPU time this thread has used.
+uint64_t threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * kNsPerSecond + static_cast<uint64_t>(now.tv_nsec);
+}
+
 }  // namespace
 
 bool parseOplCore(std::string_view name, OplCore& core) {
@@ -130,9 +138,12 @@ void OplChip::renderUpTo(uint64_t timeNs) {
     }
 }
 
+void OplChip::keepCpuTime() { keepsCpuTime_ = true; }
+
 void OplChip::renderFrames(uint64_t frames) {
     while (frames > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(frames, kChunkFrames));
+        const uint64_t startNs = keepsCpuTime_ ? threadCpuNs() : 0;
         if (cacheReloader_) {
             // Rendering no frames on another instance changes nothing but
             // the emulator's idea of which chip it last rendered.
@@ -143,6 +154,9 @@ void OplChip::renderFrames(uint64_t frames) {
             emulator_->update(buffer_.data(), static_cast<int>(chunk));
         } else {
             emulator_->update(buffer_.data(), static_cast<int>(chunk));
+        }
+        if (keepsCpuTime_) {
+            cpuTimeNs_ += threadCpuNs() - startNs;
         }
         if (sink_) {
             sink_(buffer_.data(), chunk);

@@ -95,6 +95,11 @@ public:
     // Where rendered frames go; without a sink they are made and dropped.
     void setSampleSink(SampleSink sink);
 
+    // From now on, the CPU time the emulator takes to render is added up
+    // (a live run's figures: what the emulator itself costs).
+    void keepCpuTime();
+    uint64_t cpuTimeNs() const { return cpuTimeNs_; }
+
     uint64_t framesRendered() const { return framesRendered_; }
     OplCore core() const { return core_; }
     uint32_t sampleRateHz() const { return sampleRateHz_; }
@@ -116,6 +121,8 @@ private:
     std::unique_ptr<Copl> cacheReloader_;
     SampleSink sink_;
     uint64_t framesRendered_ = 0;
+    bool keepsCpuTime_ = false;
+    uint64_t cpuTimeNs_ = 0;
     // Two samples per frame; the MAME core writes its mono samples here
     // before AdPlug spreads them to both channels.
     std::array<int16_t, 2 * kChunkFrames> buffer_{};

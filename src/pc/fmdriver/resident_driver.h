@@ -54,6 +54,9 @@ public:
     void renderAudioUpTo(uint64_t nowNs);
     static constexpr uint64_t kLongestWriteWaitNs = 50'000'000;
 
+    // The chip that makes the audio, when audio is made.
+    OplChip* chip() { return chip_.get(); }
+
     bool playing() const { return sequencer_.playing(); }
     const cmf::CmfSequencer& sequencer() const { return sequencer_; }
 
