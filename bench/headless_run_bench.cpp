@@ -1,12 +1,15 @@
 // A whole headless presentation of the built-in block, Enter pressed five
 // seconds into the wait: emulated seconds per wall second, with and without
-// audio synthesis (for each OPL emulator), and the OPL emulator making the
-// same amount of audio alone, for the ratio between them. A run for its
+// audio synthesis (for each OPL emulator); the OPL emulator making the same
+// audio alone; and the two paired, for the ratio between them. A run for its
 // sound alone draws no frame; the "drawn" runs also make every frame that
 // changed into RGBA, as a window shows them.
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,27 +75,68 @@ struct RecordedWrites : pc::MachineObserver {
     uint64_t endNs = 0;
 };
 
-void oplAlone(benchmark::State& state, pc::fmdriver::OplCore core) {
+RecordedWrites recordWrites() {
     RecordedWrites recorded;
-    {
-        pc::Machine machine;
-        machine.addObserver(&recorded);
-        std::string error;
-        frontend::KeyScript keys;
-        frontend::parseKeyScript("enter@wait+5", keys, error);
-        frontend::scheduleKeys(machine.keyboard(), keys);
-        machine.run(app::playerProgram());
+    pc::Machine machine;
+    machine.addObserver(&recorded);
+    std::string error;
+    frontend::KeyScript keys;
+    frontend::parseKeyScript("enter@wait+5", keys, error);
+    frontend::scheduleKeys(machine.keyboard(), keys);
+    machine.run(app::playerProgram());
+    return recorded;
+}
+
+void replayAlone(const RecordedWrites& recorded, pc::fmdriver::OplCore core) {
+    pc::fmdriver::OplChip chip(core);
+    for (const RecordedWrites::Write& write : recorded.writes) {
+        chip.write(write.timeNs, write.reg, write.value);
     }
+    chip.renderUpTo(recorded.endNs);
+}
+
+void oplAlone(benchmark::State& state, pc::fmdriver::OplCore core) {
+    const RecordedWrites recorded = recordWrites();
     double audioSeconds = 0;
     for (auto _ : state) {
-        pc::fmdriver::OplChip chip(core);
-        for (const RecordedWrites::Write& write : recorded.writes) {
-            chip.write(write.timeNs, write.reg, write.value);
-        }
-        chip.renderUpTo(recorded.endNs);
+        replayAlone(recorded, core);
         audioSeconds += static_cast<double>(recorded.endNs) / 1e9;
     }
     state.counters["audio_s_per_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+}
+
+uint64_t threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The whole run with its music and the emulator alone making its audio, one
+// right after the other in each iteration, so that both meet the host at
+// the same speed (a shared host's speed moves from second to second): the
+// emulator's CPU time over the run's, the median of the iterations.
+void againstEmulatorAlone(benchmark::State& state, bool drawn) {
+    const RecordedWrites recorded = recordWrites();
+    frontend::PresentationOptions run = options(true, pc::fmdriver::OplCore::Nuked);
+    FrameLooker looker;
+    if (drawn) {
+        run.observers.push_back(&looker);
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const uint64_t start = threadCpuNs();
+        const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
+        const uint64_t between = threadCpuNs();
+        replayAlone(recorded, pc::fmdriver::OplCore::Nuked);
+        const uint64_t end = threadCpuNs();
+        if (result.run.outcome != pc::RunOutcome::Exited || result.run.endNs != recorded.endNs) {
+            state.SkipWithError("the run is not the one recorded");
+            return;
+        }
+        ratios.push_back(static_cast<double>(end - between) / static_cast<double>(between - start));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 }
 
 BENCHMARK_CAPTURE(wholeRun, silent, false, pc::fmdriver::OplCore::Nuked)->Unit(benchmark::kMillisecond);
@@ -104,5 +148,7 @@ BENCHMARK_CAPTURE(wholeRun, mame, true, pc::fmdriver::OplCore::Mame)->Unit(bench
 BENCHMARK_CAPTURE(oplAlone, nuked, pc::fmdriver::OplCore::Nuked)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(oplAlone, woody, pc::fmdriver::OplCore::Woody)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(oplAlone, mame, pc::fmdriver::OplCore::Mame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(againstEmulatorAlone, nuked, false)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(againstEmulatorAlone, nuked_drawn, true)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
