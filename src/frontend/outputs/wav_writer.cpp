@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -89,13 +90,18 @@ void WavWriter::append(const int16_t* interleavedStereo, std::size_t frames) {
                    std::to_string(kMaxFrames) + " frames)";
         return;
     }
-    // Samples are stored little-endian whatever the host's byte order.
+    // Samples are stored little-endian whatever the host's byte order: a
+    // little-endian host's samples are written as they are.
     const std::size_t samples = frames * kChannels;
-    bytes_.resize(samples * 2);
-    for (std::size_t i = 0; i < samples; ++i) {
-        put16(&bytes_[2 * i], static_cast<uint16_t>(interleavedStereo[i]));
+    const void* data = interleavedStereo;
+    if constexpr (std::endian::native != std::endian::little) {
+        bytes_.resize(samples * 2);
+        for (std::size_t i = 0; i < samples; ++i) {
+            put16(&bytes_[2 * i], static_cast<uint16_t>(interleavedStereo[i]));
+        }
+        data = bytes_.data();
     }
-    if (fwrite(bytes_.data(), 1, bytes_.size(), output_.file()) != bytes_.size()) {
+    if (fwrite(data, 1, samples * 2, output_.file()) != samples * 2) {
         failure_ = describeErrno(errno);
         return;
     }
