@@ -2,8 +2,6 @@
 // back here by a decoder of its own, and the make_song tool that makes it.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "block_image.h"
 #include "core/block/block.h"
 #include "file_io.h"
+#include "support/run_command.h"
 #include "song_score.h"
 
 namespace {
@@ -291,26 +290,7 @@ TEST(BuiltinBlock, MusicAreaHoldsTheGeneratedSongThenFiller) {
               core::kMusicAreaSize - song.size());
 }
 
-struct RunResult {
-    int exitStatus = -1;
-    std::string output;  // stdout and stderr together.
-};
-
-RunResult run(const std::string& command) {
-    RunResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, count);
-    }
-    const int status = pclose(pipe);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using testing_support::runCommand;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -350,9 +330,9 @@ form a
 
 TEST_F(MakeSong, WritesTheScoresCmfAndSaysHowBigAndLongItIs) {
     write("two.score", kScore);
-    const RunResult result =
-        run(quoted(MAKE_SONG) + " " + quoted(path("two.score")) + " -o " + quoted(path("two.cmf")));
-    ASSERT_EQ(result.exitStatus, 0) << result.output;
+    const auto result =
+        runCommand(quoted(MAKE_SONG) + " " + quoted(path("two.score")) + " -o " + quoted(path("two.cmf")));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("make_song: note: "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("\"Two Notes\", 99 bytes, 0:02.0 long, 2 notes"), std::string::npos) << result.output;
 
@@ -381,8 +361,8 @@ TEST_F(MakeSong, RefusesBadRunsAndLeavesEarlierOutputAlone) {
     };
     for (const auto& testCase : kCases) {
         write("out.cmf", "earlier output");
-        const RunResult result = run(quoted(MAKE_SONG) + " " + testCase.arguments);
-        EXPECT_EQ(result.exitStatus, testCase.expectedStatus) << testCase.name << ": " << result.output;
+        const auto result = runCommand(quoted(MAKE_SONG) + " " + testCase.arguments);
+        EXPECT_EQ(result.exitCode, testCase.expectedStatus) << testCase.name << ": " << result.output;
         EXPECT_NE(result.output.find(testCase.expectedMessage), std::string::npos)
             << testCase.name << ": " << result.output;
         const std::vector<uint8_t> output = readOrFail(path("out.cmf"));

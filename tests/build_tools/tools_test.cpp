@@ -1,9 +1,6 @@
 // Runs the built tools as the build does, to check what only a whole run
 // shows: exit statuses, messages, and that a failed run leaves no output.
 
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,33 +10,15 @@
 #include <vector>
 
 #include "file_io.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitStatus = -1;
-    std::string output;  // stdout and stderr together.
-};
+using testing_support::runCommand;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-RunResult run(const std::string& command) {
-    RunResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, count);
-    }
-    const int status = pclose(pipe);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 class ToolsTest : public testing::Test {
 protected:
@@ -81,8 +60,8 @@ std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text
 
 TEST_F(ToolsTest, EachToolRefusesAMissingArgumentWithItsUsage) {
     for (const char* tool : {MAKE_SCREEN, PSF_TO_FONT, MAKE_BLOCK, BYTES_TO_SOURCE}) {
-        const RunResult result = run(quoted(tool));
-        EXPECT_EQ(result.exitStatus, 2) << tool;
+        const auto result = runCommand(quoted(tool));
+        EXPECT_EQ(result.exitCode, 2) << tool;
         EXPECT_NE(result.output.find("usage: "), std::string::npos) << tool << ": " << result.output;
     }
 }
@@ -127,8 +106,8 @@ TEST_F(ToolsTest, AFailedRunLeavesAnyEarlierOutputAlone) {
     };
     for (const auto& [tool, testCase] : kCases) {
         writeFile("out", bytesOf("earlier output"));
-        const RunResult result = run(quoted(tool) + " " + testCase.arguments);
-        EXPECT_NE(result.exitStatus, 0) << testCase.name;
+        const auto result = runCommand(quoted(tool) + " " + testCase.arguments);
+        EXPECT_NE(result.exitCode, 0) << testCase.name;
         EXPECT_NE(result.output.find(testCase.expectedMessage), std::string::npos)
             << testCase.name << ": " << result.output;
         EXPECT_EQ(readFile("out"), bytesOf("earlier output")) << testCase.name;
@@ -153,8 +132,8 @@ TEST_F(ToolsTest, ThePipelineTurnsTheTitleScreenIntoABlockSource) {
         quoted(BYTES_TO_SOURCE) + " " + block + " --symbol b --namespace n --const -o " + quoted(path("block.cpp")),
     };
     for (const std::string& command : commands) {
-        const RunResult result = run(command);
-        ASSERT_EQ(result.exitStatus, 0) << command << "\n" << result.output;
+        const auto result = runCommand(command);
+        ASSERT_EQ(result.exitCode, 0) << command << "\n" << result.output;
     }
 
     const std::vector<uint8_t> screenBytes = readFile("screen.bin");
