@@ -7,14 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/player_program.h"
+#include "common/thread_cpu_time.h"
 #include "frontend/common/presentation_run.h"
 #include "pc/fmdriver/opl_chip.h"
 #include "pc/machine.h"
@@ -105,12 +104,6 @@ void oplAlone(benchmark::State& state, pc::fmdriver::OplCore core) {
     state.counters["audio_s_per_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
 }
 
-uint64_t threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
-}
-
 // The whole run with its music and the emulator alone making its audio, one
 // right after the other in each iteration, so that both meet the host at
 // the same speed (a shared host's speed moves from second to second): the
@@ -124,11 +117,11 @@ void againstEmulatorAlone(benchmark::State& state, bool drawn) {
     }
     std::vector<double> ratios;
     for (auto _ : state) {
-        const uint64_t start = threadCpuNs();
+        const uint64_t start = common::threadCpuNs();
         const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
-        const uint64_t between = threadCpuNs();
+        const uint64_t between = common::threadCpuNs();
         replayAlone(recorded, pc::fmdriver::OplCore::Nuked);
-        const uint64_t end = threadCpuNs();
+        const uint64_t end = common::threadCpuNs();
         if (result.run.outcome != pc::RunOutcome::Exited || result.run.endNs != recorded.endNs) {
             state.SkipWithError("the run is not the one recorded");
             return;

@@ -38,19 +38,22 @@ LiveSession::LiveSession(pc::Machine& machine, LiveDisplay& display, LiveAudio* 
     : machine_(machine), display_(display), audio_(audio), keepTimings_(keepTimings) {
     machine_.addObserver(this);
     machine_.addEventSource(this);
-    pc::fmdriver::ResidentDriver* driver = machine_.musicDriver();
-    if (keepTimings_ && driver != nullptr && driver->chip() != nullptr) {
-        driver->chip()->keepCpuTime();
+    if (pc::fmdriver::OplChip* chip = timedChip()) {
+        chip->keepCpuTime();
     }
+}
+
+pc::fmdriver::OplChip* LiveSession::timedChip() const {
+    pc::fmdriver::ResidentDriver* driver = machine_.musicDriver();
+    return keepTimings_ && driver != nullptr ? driver->chip() : nullptr;
 }
 
 // The stats outlive the machine: what its chip took is noted at the end.
 void LiveSession::onExit(uint64_t /*timeNs*/, const pc::RunResult& /*result*/) {
-    pc::fmdriver::ResidentDriver* driver = machine_.musicDriver();
-    if (keepTimings_ && driver != nullptr && driver->chip() != nullptr) {
-        stats_.oplCpuNs = driver->chip()->cpuTimeNs();
-        stats_.oplFrames = driver->chip()->framesRendered();
-        stats_.oplRateHz = driver->chip()->sampleRateHz();
+    if (const pc::fmdriver::OplChip* chip = timedChip()) {
+        stats_.oplCpuNs = chip->cpuTimeNs();
+        stats_.oplFrames = chip->framesRendered();
+        stats_.oplRateHz = chip->sampleRateHz();
     }
 }
 

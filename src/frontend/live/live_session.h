@@ -80,6 +80,8 @@ public:
     const PresentationStats& stats() const { return stats_; }
 
 private:
+    // The music driver's chip, when the timings are kept and audio is made.
+    pc::fmdriver::OplChip* timedChip() const;
     // The emulated time the session must next be awake at.
     uint64_t nextWakeNs(uint64_t nowNs) const;
     // Sleeps until the wall clock reaches emulated time `emulatedNs`, a key

@@ -6,7 +6,6 @@
 #include <adplug/wemuopl.h>
 
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,8 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include "common/thread_cpu_time.h"
 
 namespace pc::fmdriver {
 namespace {
@@ -70,13 +71,6 @@ std::unique_ptr<Copl> makeEmulator(OplCore core, uint32_t sampleRateHz) {
     }
     // Nuked OPL3 always renders stereo.
     return std::make_unique<CNemuopl>(rate);
-}
-
-// The CPU time this thread has used.
-uint64_t threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<uint64_t>(now.tv_sec) * kNsPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
 }  // namespace
@@ -143,7 +137,7 @@ void OplChip::keepCpuTime() { keepsCpuTime_ = true; }
 void OplChip::renderFrames(uint64_t frames) {
     while (frames > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(frames, kChunkFrames));
-        const uint64_t startNs = keepsCpuTime_ ? threadCpuNs() : 0;
+        const uint64_t startNs = keepsCpuTime_ ? common::threadCpuNs() : 0;
         if (cacheReloader_) {
             // Rendering no frames on another instance changes nothing but
             // the emulator's idea of which chip it last rendered.
@@ -156,7 +150,7 @@ void OplChip::renderFrames(uint64_t frames) {
             emulator_->update(buffer_.data(), static_cast<int>(chunk));
         }
         if (keepsCpuTime_) {
-            cpuTimeNs_ += threadCpuNs() - startNs;
+            cpuTimeNs_ += common::threadCpuNs() - startNs;
         }
         if (sink_) {
             sink_(buffer_.data(), chunk);
