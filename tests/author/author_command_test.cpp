@@ -17,6 +17,7 @@
 #include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
+#include "support/fixtures.h"
 #include "support/run_command.h"
 
 namespace {
@@ -34,8 +35,10 @@ std::vector<uint8_t> bytesOf(const fs::path& path) {
 
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 const std::string kPlayer = TEXTSHOW_EXECUTABLE;
-const fs::path kArt = fs::path(TEXTSHOW_FIXTURES_DIR) / "art";
-const fs::path kSongs = fs::path(TEXTSHOW_FIXTURES_DIR) / "driver";
+const fs::path kArt = TEXTSHOW_ART_FIXTURES_DIR;
+const fs::path kSongs = TEXTSHOW_DRIVER_FIXTURES_DIR;
+// A song of our own, for the tests that need any real song.
+const fs::path kOwnSong = TEXTSHOW_BUILTIN_SONG_CMF;
 
 class AuthorCommand : public ::testing::Test {
 protected:
@@ -70,6 +73,7 @@ std::vector<uint32_t> expectedFrame(const std::vector<uint8_t>& screen, uint64_t
 }
 
 TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     for (const char* art : {"bs-alove.bin", "bs-alove.ans", "bs-alove.xb", "endoom.bin", "bs-ansilove.ans"}) {
         SCOPED_TRACE(art);
         const std::string exe = path(std::string(art) + ".exe");
@@ -147,6 +151,7 @@ TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
     EXPECT_NE(json.output.find("\"rhythmMode\": true"), std::string::npos) << json.output;
     EXPECT_NE(json.output.find("\"transposes\": false"), std::string::npos) << json.output;
     // A song that slides its notes with the transpose controllers says so.
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     ASSERT_EQ(run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
                   (kSongs / "FUNKY.CMF").string() + " -o " + path("funky"))
                   .exitCode,
@@ -159,6 +164,7 @@ TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
 // A song that asks the driver for more than its write budget is taken, with
 // a warning that parts of it will play late.
 TEST_F(AuthorCommand, ASongOverTheDriversBudgetIsTakenWithAWarning) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
     song.resize(200);  // the header and instruments; the music block starts here
     for (int i = 0; i < 40; ++i) {
@@ -184,7 +190,7 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
     std::ofstream(path("bad.cmf"), std::ios::binary) << "MThd and so on, not a CMF file at all";
     {
         // A real song with padding after it, past what the music area holds.
-        const std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+        const std::vector<uint8_t> song = bytesOf(kOwnSong);
         std::ofstream big(path("big.cmf"), std::ios::binary);
         big.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
         big << std::string(30001 - song.size(), '\0');
@@ -192,7 +198,7 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
     std::ofstream(path("short.xb"), std::ios::binary) << "XBIN\x1a";
     {
         // A real song cut off at 1,000 bytes: its events run off the end.
-        const std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+        const std::vector<uint8_t> song = bytesOf(kOwnSong);
         std::ofstream cut(path("cut.cmf"), std::ios::binary);
         cut.write(reinterpret_cast<const char*>(song.data()), 1000);
     }

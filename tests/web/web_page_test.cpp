@@ -167,7 +167,7 @@ TEST_F(WebPageTest, BeforeTheClickThePosterShowsTheWaitingScreen) {
 // posters; the arrow and Enter open the second, which plays to its end; and
 // Escape goes back to the grid.
 TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
-    const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
+    const std::string art = TEXTSHOW_ART_FIXTURES_DIR "/";
     ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans " + TEXTSHOW_EXECUTABLE));
     const Report report = driveIn(folder / "gallery", "--gallery-flow 1");
     EXPECT_EQ(first(report, "errors"), "0");
@@ -182,7 +182,7 @@ TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
 // the gallery's one), shows its own poster, and Escape takes it back to the
 // grid, where the arrows move between the thumbnails.
 TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
-    const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
+    const std::string art = TEXTSHOW_ART_FIXTURES_DIR "/";
     ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans"));
     const Report report = driveIn(folder / "gallery", "--page bs-alove.html --play-seconds 1 --expect-gallery 1");
     EXPECT_EQ(first(report, "errors"), "0");
