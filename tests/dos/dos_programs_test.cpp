@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionSet{"fadein", "--screen " + kArt + "bs-alove.xb --song " + kSongs + "01.cmf --open dissolve "
                             "--reveal fadein --close fold --prompt-row 1", 1, "", true, true},
         OptionSet{"nodriver", "--screen " + kArt + "endoom.bin --open fadeout --reveal rollin --close slidedown "
-                              "--prompt-row 25", 25, "", false}),
+                              "--prompt-row 0", 0, "", false}),
     [](const ::testing::TestParamInfo<OptionSet>& param) { return param.param.name; });
 
 }  // namespace

@@ -36,6 +36,11 @@ struct PresentationInputs {
 // line, no custom font.
 constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
 
+// The player draws its prompt on rows 1 to 23 (the tail of its text wraps
+// onto the row below, and the bottom row is never written); any other
+// prompt row shows no prompt.
+constexpr uint8_t kLastPromptRow = 23;
+
 // The player executable installed beside this tool.
 std::string defaultTemplatePath();
 std::string templatePathOf(const PresentationInputs& inputs);
