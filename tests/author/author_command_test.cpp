@@ -228,6 +228,8 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         {"build --screen " + screen + " --prompt-row 24 -o " + path("out"), "not \"24\""},
         {"play --screen " + screen + " --prompt-row 255", "--prompt-row: takes a row 1-23"},
         {"build --screen " + screen + " --frobnicate -o " + path("out"), "build --help tells more"},
+        {"build --scren " + screen + " -o " + path("out"), "unknown option --scren (did you mean --screen?)"},
+        {"web --screen " + screen + " --gallry -o " + path("out"), "unknown option --gallry (did you mean --gallery?)"},
         {"render " + path("x.exe") + " --screen " + screen + " --frames " + path("out"), "not both"},
         {"build --screen " + screen + " --max-timing-error 0 -o " + path("out"), "--max-timing-error: takes milliseconds, 0.1-1000"},
         {"build --screen " + screen + " --cut-at -3 -o " + path("out"), "--cut-at: takes seconds, more than 0"},

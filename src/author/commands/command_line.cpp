@@ -11,6 +11,7 @@
 
 #include "author/commands/commands.h"
 #include "author/commands/effect_names.h"
+#include "common/unexpected_argument.h"
 
 namespace author {
 
@@ -327,10 +328,18 @@ int runCommandLine(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         const std::vector<CLI::App*> parsed = cli.get_subcommands();
         const std::string command = parsed.empty() ? std::string() : parsed.front()->get_name() + " ";
+        std::string message = error.what();
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !parsed.empty()) {
+            // A mistyped option is named, with the one it most likely meant.
+            const std::vector<std::string> arguments(argv + 2, argv + argc);
+            if (const auto unexpected = common::firstUnexpectedArgument(*parsed.front(), arguments, true)) {
+                message = common::describeUnknownOption(*unexpected);
+            }
+        }
         if (argc < 2) {
             std::fputs(cli.help().c_str(), stderr);
         } else {
-            reportError(std::string(error.what()) + "\n(textshow-author " + command + "--help tells more)");
+            reportError(message + "\n(textshow-author " + command + "--help tells more)");
         }
         return kExitUsage;
     }

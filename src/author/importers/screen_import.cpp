@@ -65,9 +65,12 @@ void importBinary(std::span<const uint8_t> content, ImportedScreen& screen) {
         screen.warnings.push_back(
             "the file ends in the middle of a cell; its last byte is not shown");
     }
-    if (cellCount < width * kScreenRows) {
-        screen.warnings.push_back("the file holds " + std::to_string(cellCount) + " cells, fewer than the " +
-                                  std::to_string(width) + " x 25 screen's " + std::to_string(width * kScreenRows) +
+    // A raw dump says nothing of its size: one shorter than the screen may
+    // be cut short (or not a screen at all), so the padding is said. Art
+    // whose SAUCE record gives its size is as small as it means to be.
+    if (!screen.sauce && cellCount < kScreenColumns * kScreenRows) {
+        screen.warnings.push_back("the file holds " + std::to_string(cellCount) + " cells, fewer than the 80 x 25 " +
+                                  "screen's " + std::to_string(kScreenColumns * kScreenRows) +
                                   ": the rest of the screen is blank");
     }
     warnIfCropped(cellCount > 0 ? width : 0, (cellCount + width - 1) / width, screen.warnings);
