@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     OptionSets, DosPlayer,
     ::testing::Values(
         // The two machines' BIOS fonts draw the zero and the hyphen differently.
-        OptionSet{"builtin", "", 0, "0-"},
+        OptionSet{"builtin", "", 23, "0-"},
         OptionSet{"fold", "--screen " + kArt + "bs-alove.bin --song " + kSongs + "15.cmf --open fold --reveal unfold "
                           "--close dissolve --prompt-row 23", 23, "", true, true},
         OptionSet{"whiteflash", "--screen " + kArt + "endoom.bin --open whiteflash --close scrolloff --prompt-row 12",

@@ -30,8 +30,8 @@ constexpr const char* kInputsFooter =
     "becomes the presentation's) or plain text. Fonts: raw 8x16, PSF1/PSF2 or\n"
     "an XBin's. Songs: CMF up to 30,000 bytes, or a .mid/.midi file converted\n"
     "with the default bank (or --bank FILE). What is not given stays as the\n"
-    "template has it (its song and font); options not given are the built-in\n"
-    "presentation's (slidedown, rollin, fadeout, no prompt row).";
+    "template has it (its song and font); options not given are slidedown,\n"
+    "rollin, fadeout and no prompt row (--prompt-row 23 puts one on row 23).";
 
 void addEffectOption(CLI::App& command, const std::string& name, EffectSlot slot, std::optional<uint8_t>& effect,
                      const std::string& help) {
