@@ -11,21 +11,18 @@ unsigned long long asJson(uint64_t value) { return static_cast<unsigned long lon
 
 }  // namespace
 
-TraceWriter::~TraceWriter() {
-    if (file_ != nullptr) {
-        flushReadRun();
-        std::fclose(file_);
-    }
-}
+// A trace that is not closed (a run refused, a failure) is discarded by the
+// output's own destructor, and an earlier trace at its path stays.
+TraceWriter::~TraceWriter() = default;
 
 bool TraceWriter::open(const std::string& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        error = "cannot write trace \"" + path + "\": " + std::strerror(errno);
+    // Written as every other output: streamed into a temporary file and
+    // put in place whole when the run is done.
+    if (!output_.open(path, error)) {
+        error = "trace: " + error;
         return false;
     }
-    // Traces run to millions of lines; a large buffer keeps writes cheap.
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    file_ = output_.file();
     path_ = path;
     return true;
 }
@@ -35,11 +32,9 @@ bool TraceWriter::close(std::string& error) {
         return true;
     }
     flushReadRun();
-    const bool failed = std::ferror(file_) != 0;
-    const bool closeFailed = std::fclose(file_) != 0;
     file_ = nullptr;
-    if (failed || closeFailed) {
-        error = "could not write all of trace \"" + path_ + "\"";
+    if (!output_.commit(error)) {
+        error = "trace: " + error;
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/atomic_file.h"
 #include "frontend/outputs/frame_hash.h"
 #include "pc/machine.h"
 
@@ -54,7 +55,8 @@ private:
     void writePortEvent(uint64_t timeNs, const char* event, uint16_t port, uint8_t value);
     void flushReadRun();
 
-    std::FILE* file_ = nullptr;
+    common::AtomicFile output_;
+    std::FILE* file_ = nullptr;  // output_'s, while it is open
     std::string path_;
     FrameHasher hasher_;
     ReadRun readRun_;

@@ -79,6 +79,12 @@ bool VgmWriter::open(const std::string& path, std::string& error) {
     if (!output_.open(path, error)) {
         return false;
     }
+    if (!output_.seekable()) {
+        output_.discard();
+        error = "cannot write \"" + path + "\": a VGM log's header gives its length, filled in at the end, so "
+                "it needs a file to go back into, not a pipe or a terminal";
+        return false;
+    }
     sample_ = 0;
     dataBytes_ = 0;
     failure_.clear();

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -32,9 +33,16 @@ void put32(uint8_t* destination, uint32_t value) {
     destination[3] = static_cast<uint8_t>(value >> 24);
 }
 
-// The 44-byte header of a PCM stereo file holding `frames` frames.
-std::array<uint8_t, WavWriter::kHeaderBytes> makeHeader(uint32_t sampleRateHz, uint64_t frames) {
-    const auto dataBytes = static_cast<uint32_t>(frames * WavWriter::kBlockAlignBytes);
+// The length a header gives when it cannot be filled in at the end (a pipe,
+// a terminal): the largest, which readers of a stream take as "read to the
+// end".
+constexpr uint32_t kStreamedLength = 0xFFFF'FFFFu;
+
+// The 44-byte header of a PCM stereo file holding `frames` frames, or of
+// one of unknown length.
+std::array<uint8_t, WavWriter::kHeaderBytes> makeHeader(uint32_t sampleRateHz, std::optional<uint64_t> frames) {
+    const uint32_t dataBytes =
+        frames ? static_cast<uint32_t>(*frames * WavWriter::kBlockAlignBytes) : kStreamedLength - 36;
     std::array<uint8_t, WavWriter::kHeaderBytes> header{};
     std::memcpy(&header[0], "RIFF", 4);
     // Everything after the RIFF chunk's own id and size.
@@ -49,7 +57,7 @@ std::array<uint8_t, WavWriter::kHeaderBytes> makeHeader(uint32_t sampleRateHz, u
     put16(&header[32], WavWriter::kBlockAlignBytes);
     put16(&header[34], WavWriter::kBitsPerSample);
     std::memcpy(&header[36], "data", 4);
-    put32(&header[40], dataBytes);
+    put32(&header[40], frames ? dataBytes : kStreamedLength);
     return header;
 }
 
@@ -73,8 +81,9 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRateHz, std::string
     sampleRateHz_ = sampleRateHz;
     framesWritten_ = 0;
     failure_.clear();
-    // A header for an empty recording holds the place of the real one.
-    const auto header = makeHeader(sampleRateHz_, 0);
+    // A header for an empty recording holds the place of the real one; a
+    // destination that cannot be gone back into gets a streamed one.
+    const auto header = makeHeader(sampleRateHz_, output_.seekable() ? std::optional<uint64_t>(0) : std::nullopt);
     if (fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
         failure_ = describeErrno(errno);
     }
@@ -113,7 +122,7 @@ bool WavWriter::finish(std::string& error) {
         error = "cannot finish a WAV recording: none is open";
         return false;
     }
-    if (failure_.empty()) {
+    if (failure_.empty() && output_.seekable()) {
         const auto header = makeHeader(sampleRateHz_, framesWritten_);
         if (fseek(output_.file(), 0, SEEK_SET) != 0 ||
             fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
