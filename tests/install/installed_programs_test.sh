@@ -25,7 +25,8 @@ cmake --install "$build" --prefix "$root/stage/usr" >"$root/install.log" || { ca
 mkdir "$root/moved"
 mv "$root/stage/usr" "$root/moved/usr"
 prefix="$root/moved/usr"
-for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/genmidi.LICENSE; do
+for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/genmidi.LICENSE \
+  share/doc/textshow/copyright; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 if command -v help2man >/dev/null; then
