@@ -164,7 +164,8 @@ int runRender(const RenderRequest& request) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
             if (code == kProgramNotFound) {
-                reportError("cannot make " + output + ": it takes ffmpeg, which is not installed here (apt install ffmpeg)");
+                reportError("cannot make " + output +
+                            ": it takes ffmpeg, which is not installed here (apt install ffmpeg)");
             } else {
                 reportError(code < 0 ? error : "ffmpeg failed for " + output);
             }
