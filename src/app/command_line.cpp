@@ -1,8 +1,12 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
 
 #include <cstdlib>
+
+#include "common/unexpected_argument.h"
+#include "core/block/block.h"
 
 namespace app {
 
@@ -155,6 +159,23 @@ void describeOptions(CLI::App& cli, Options& options) {
                           "start the presentation with no music driver");
 }
 
+// What to say of an argument the player does not take: a mistyped option
+// gets the one meant; a file is most likely art or a block to look at.
+std::string describeUnexpected(const common::UnexpectedArgument& argument) {
+    if (argument.isOption) {
+        return common::describeUnknownOption(argument);
+    }
+    struct stat status {};
+    if (stat(argument.text.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return "unexpected argument \"" + argument.text + "\": textshow takes only options";
+    }
+    if (static_cast<std::size_t>(status.st_size) == core::kBlockSize) {
+        return "\"" + argument.text + "\" is the size of a presentation block: play it with --block " + argument.text;
+    }
+    return "textshow plays the presentation built into it (or a block, with --block FILE); to play the art in \"" +
+           argument.text + "\", run: textshow-author play " + argument.text;
+}
+
 }  // namespace
 
 const char* versionText() { return "textshow " TEXTSHOW_VERSION; }
@@ -176,6 +197,12 @@ CommandLineVerdict parseCommandLine(int argc, char** argv, Options& options, std
     } catch (const CLI::CallForVersion&) {
         text = std::string(versionText()) + "\n";
         return CommandLineVerdict::Shown;
+    } catch (const CLI::ExtrasError& error) {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        const std::optional<common::UnexpectedArgument> unexpected =
+            common::firstUnexpectedArgument(cli, arguments, false);
+        text = unexpected ? describeUnexpected(*unexpected) : error.what();
+        return CommandLineVerdict::Refused;
     } catch (const CLI::ParseError& error) {
         text = error.what();
         return CommandLineVerdict::Refused;

@@ -36,18 +36,33 @@ protected:
 TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
     std::ofstream(path("short.bin"), std::ios::binary) << std::string(38100, 'x');
     std::ofstream(path("long.bin"), std::ios::binary) << std::string(38102, 'x');
+    std::ofstream(path("block.bin"), std::ios::binary) << std::string(38101, 'x');
+    std::ofstream(path("art.ans"), std::ios::binary) << "\x1b[1;31mart\x1b[0m\r\n";
+    std::filesystem::create_directories(path("folder"));
     struct Case {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
         {"--display none --block " + path("short.bin"), "38100 bytes; a presentation block is exactly 38101"},
-        {"--display none --block " + path("long.bin"), "38102 bytes"},
-        {"--display none --block " + path("missing.bin"), "cannot read block"},
+        {"--display none --block " + path("long.bin"), "is more than 38101 bytes"},
+        {"--display none --block " + path("missing.bin"),
+         "cannot read block \"" + path("missing.bin") + "\": No such file or directory"},
+        {"--display none --block " + path("folder"), "is a folder, not a presentation block"},
         {"--display none --keys entr@1", "unknown key \"entr\""},
         {"--display none --screenshot shot.png@soon", "screenshot"},
         {"--display sideways", "unknown display"},
-        {"--frobnicate", "not expected: --frobnicate"},
+        {"--frobnicate", "unknown option --frobnicate\n"},
+        // A mistyped option is named, with the one meant; its value is not.
+        {"--dispaly none", "unknown option --dispaly (did you mean --display?)"},
+        {"--display none --scrrenshot=a.png", "unknown option --scrrenshot (did you mean --screenshot?)"},
+        {"--display none --mtue", "(did you mean --mute?)"},
+        // A file given as it stands is most likely something to look at.
+        {path("art.ans"), "to play the art in \"" + path("art.ans") + "\", run: textshow-author play " +
+                              path("art.ans")},
+        {"--display none " + path("short.bin") + " --keys enter@1", "textshow-author play"},
+        {"--keys enter@1 stray", "unexpected argument \"stray\""},
+        {path("block.bin"), "is the size of a presentation block: play it with --block " + path("block.bin")},
         {"--display none --trace", "--trace: 1 required FILE missing"},
         {"--display=none --opl=opl3", "unknown OPL emulator \"opl3\""},
         {"--scale 0", "--scale: takes a whole number"},

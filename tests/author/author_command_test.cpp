@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "author/midi_test_files.h"
 #include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
+#include "support/fixtures.h"
 #include "support/run_command.h"
 
 namespace {
@@ -34,8 +36,10 @@ std::vector<uint8_t> bytesOf(const fs::path& path) {
 
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 const std::string kPlayer = TEXTSHOW_EXECUTABLE;
-const fs::path kArt = fs::path(TEXTSHOW_FIXTURES_DIR) / "art";
-const fs::path kSongs = fs::path(TEXTSHOW_FIXTURES_DIR) / "driver";
+const fs::path kArt = TEXTSHOW_ART_FIXTURES_DIR;
+const fs::path kSongs = TEXTSHOW_DRIVER_FIXTURES_DIR;
+// A song of our own, for the tests that need any real song.
+const fs::path kOwnSong = TEXTSHOW_BUILTIN_SONG_CMF;
 
 class AuthorCommand : public ::testing::Test {
 protected:
@@ -70,6 +74,7 @@ std::vector<uint32_t> expectedFrame(const std::vector<uint8_t>& screen, uint64_t
 }
 
 TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     for (const char* art : {"bs-alove.bin", "bs-alove.ans", "bs-alove.xb", "endoom.bin", "bs-ansilove.ans"}) {
         SCOPED_TRACE(art);
         const std::string exe = path(std::string(art) + ".exe");
@@ -147,6 +152,7 @@ TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
     EXPECT_NE(json.output.find("\"rhythmMode\": true"), std::string::npos) << json.output;
     EXPECT_NE(json.output.find("\"transposes\": false"), std::string::npos) << json.output;
     // A song that slides its notes with the transpose controllers says so.
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     ASSERT_EQ(run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
                   (kSongs / "FUNKY.CMF").string() + " -o " + path("funky"))
                   .exitCode,
@@ -159,6 +165,7 @@ TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
 // A song that asks the driver for more than its write budget is taken, with
 // a warning that parts of it will play late.
 TEST_F(AuthorCommand, ASongOverTheDriversBudgetIsTakenWithAWarning) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
     song.resize(200);  // the header and instruments; the music block starts here
     for (int i = 0; i < 40; ++i) {
@@ -181,10 +188,11 @@ TEST_F(AuthorCommand, ASongOverTheDriversBudgetIsTakenWithAWarning) {
 TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
     std::ofstream(path("empty.bin"), std::ios::binary);
     std::ofstream(path("notes.txt")) << "hello\n";
+    std::ofstream(path("picture.png"), std::ios::binary) << "\x89PNG\r\n\x1A\n and so on";
     std::ofstream(path("bad.cmf"), std::ios::binary) << "MThd and so on, not a CMF file at all";
     {
         // A real song with padding after it, past what the music area holds.
-        const std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+        const std::vector<uint8_t> song = bytesOf(kOwnSong);
         std::ofstream big(path("big.cmf"), std::ios::binary);
         big.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
         big << std::string(30001 - song.size(), '\0');
@@ -192,7 +200,7 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
     std::ofstream(path("short.xb"), std::ios::binary) << "XBIN\x1a";
     {
         // A real song cut off at 1,000 bytes: its events run off the end.
-        const std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+        const std::vector<uint8_t> song = bytesOf(kOwnSong);
         std::ofstream cut(path("cut.cmf"), std::ios::binary);
         cut.write(reinterpret_cast<const char*>(song.data()), 1000);
     }
@@ -214,10 +222,14 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         {"build --screen " + screen + " -o " + path("missing/folder/out"), "missing/folder/out"},
         {"build --screen " + screen + " --open sideways -o " + path("out"), "unknown effect"},
         {"build --screen " + screen, "-o OUT"},
-        {"info " + path("notes.txt"), "notes.txt"},
+        {"info " + path("picture.png"), "\"" + path("picture.png") + "\" is a PNG image, not a screen"},
         {"frobnicate", "unknown command"},
-        {"build --screen " + screen + " --prompt-row 300 -o " + path("out"), "--prompt-row: takes a number 0-255"},
+        {"build --screen " + screen + " --prompt-row 300 -o " + path("out"), "--prompt-row: takes a row 1-23 (0: no"},
+        {"build --screen " + screen + " --prompt-row 24 -o " + path("out"), "not \"24\""},
+        {"play --screen " + screen + " --prompt-row 255", "--prompt-row: takes a row 1-23"},
         {"build --screen " + screen + " --frobnicate -o " + path("out"), "build --help tells more"},
+        {"build --scren " + screen + " -o " + path("out"), "unknown option --scren (did you mean --screen?)"},
+        {"web --screen " + screen + " --gallry -o " + path("out"), "unknown option --gallry (did you mean --gallery?)"},
         {"render " + path("x.exe") + " --screen " + screen + " --frames " + path("out"), "not both"},
         {"build --screen " + screen + " --max-timing-error 0 -o " + path("out"), "--max-timing-error: takes milliseconds, 0.1-1000"},
         {"build --screen " + screen + " --cut-at -3 -o " + path("out"), "--cut-at: takes seconds, more than 0"},
@@ -231,6 +243,49 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
             EXPECT_TRUE(name != "out" && name.find(".tmp") == std::string::npos) << name << " after " << c.arguments;
         }
     }
+}
+
+// A person's art given as it stands is made a presentation with the other
+// inputs, as --screen would make it, by every command that shows one.
+TEST_F(AuthorCommand, AScreenGivenAsItStandsIsMadeAPresentation) {
+    const std::string art = (kArt / "endoom.bin").string();
+    ASSERT_EQ(run(kAuthor + " build --screen " + art + " --open fold --prompt-row 12 -o " + path("built")).exitCode, 0);
+    const std::string shot = " --display none --keys enter@wait+0.5 --screenshot ";
+    ASSERT_EQ(run(path("built") + shot + path("built.png")).exitCode, 0);
+
+    const CommandResult played = run(kAuthor + " play " + art + " --open fold --prompt-row 12" + shot + path("played.png"));
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_EQ(bytesOf(path("played.png")), bytesOf(path("built.png")));
+
+    const CommandResult info = run(kAuthor + " info " + art + " --json");
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("\"open\": \"slidedown\""), std::string::npos) << info.output;
+
+    const CommandResult rendered = run(kAuthor + " render " + art + " --open fold --prompt-row 12 --keys enter@wait+0.5 --frames " +
+                                       path("frames"));
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    EXPECT_TRUE(fs::exists(path("frames/frame-000001.png")));
+
+    const CommandResult both = run(kAuthor + " web " + art + " --screen " + art + " -o " + path("page"));
+    EXPECT_NE(both.exitCode, 0);
+    EXPECT_FALSE(fs::exists(path("page")));
+}
+
+// A song is read for what it holds: a MIDI file by any name is converted.
+TEST_F(AuthorCommand, ASongIsReadForWhatItHolds) {
+    const std::vector<uint8_t> midi = midi_test::midiFile(
+        0, 96, {midi_test::Track().at(0, {0x90, 60, 100}).at(96, {0x90, 60, 0}).end()});
+    for (const char* name : {"tune.mid", "tune.dat"}) {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
+    }
+    const std::string screen = (kArt / "endoom.bin").string();
+    for (const char* name : {"tune.mid", "tune.dat"}) {
+        const CommandResult built =
+            run(kAuthor + " build --screen " + screen + " --song " + path(name) + " --block-out " + path(name) + ".blk");
+        ASSERT_EQ(built.exitCode, 0) << name << "\n" << built.output;
+    }
+    EXPECT_EQ(bytesOf(path("tune.dat.blk")), bytesOf(path("tune.mid.blk")));
 }
 
 // Each command answers --help with its own options; the tool, --version.

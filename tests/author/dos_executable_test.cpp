@@ -90,8 +90,8 @@ protected:
 // A DOS copy differs from TEXTSHOW.EXE in the block only, and reads back.
 TEST_F(DosCopies, BuildWritesTheBlockIntoACopyThatReadsBack) {
     const std::string author = TEXTSHOW_AUTHOR_EXECUTABLE;
-    const fs::path art = fs::path(TEXTSHOW_FIXTURES_DIR) / "art" / "endoom.bin";
-    const fs::path song = fs::path(TEXTSHOW_FIXTURES_DIR) / "driver" / "15.cmf";
+    const fs::path art = fs::path(TEXTSHOW_ART_FIXTURES_DIR) / "endoom.bin";
+    const fs::path song = TEXTSHOW_BUILTIN_SONG_CMF;
     const auto built = testing_support::runCommand(author + " build --target dos --screen " + art.string() +
                                                    " --song " + song.string() +
                                                    " --open fold --reveal unfold --prompt-row 7 -o " +
@@ -126,7 +126,7 @@ TEST_F(DosCopies, BuildWritesTheBlockIntoACopyThatReadsBack) {
 
 TEST_F(DosCopies, TheTargetAndTheTemplateMustAgree) {
     const std::string author = TEXTSHOW_AUTHOR_EXECUTABLE;
-    const std::string screen = (fs::path(TEXTSHOW_FIXTURES_DIR) / "art" / "endoom.bin").string();
+    const std::string screen = (fs::path(TEXTSHOW_ART_FIXTURES_DIR) / "endoom.bin").string();
     const struct Case {
         std::string arguments;
         std::string message;

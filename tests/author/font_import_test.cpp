@@ -27,7 +27,7 @@ Bytes readFile(const std::string& path) {
 }
 
 std::string artPath(const std::string& name) {
-    return std::string(TEXTSHOW_FIXTURES_DIR) + "/art/" + name;
+    return std::string(TEXTSHOW_ART_FIXTURES_DIR) + "/" + name;
 }
 
 Bytes concatenated(Bytes first, const Bytes& second) {

@@ -23,7 +23,7 @@ using midi_test::midiFile;
 using midi_test::Track;
 
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
-const fs::path kScreen = fs::path(TEXTSHOW_FIXTURES_DIR) / "art" / "endoom.bin";
+const fs::path kScreen = fs::path(TEXTSHOW_ART_FIXTURES_DIR) / "endoom.bin";
 
 std::vector<uint8_t> header(uint16_t format, uint16_t tracks, uint16_t division) {
     std::vector<uint8_t> body;

@@ -30,7 +30,7 @@ using midi_test::midiFile;
 using midi_test::Track;
 
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
-const fs::path kScreen = fs::path(TEXTSHOW_FIXTURES_DIR) / "art" / "endoom.bin";
+const fs::path kScreen = fs::path(TEXTSHOW_ART_FIXTURES_DIR) / "endoom.bin";
 constexpr double kVgmSampleRateHz = 44100.0;
 constexpr double kOplSampleRateHz = 49716.0;
 

@@ -32,7 +32,7 @@ Bytes readFile(const std::string& path) {
 }
 
 std::string artPath(const std::string& name) {
-    return std::string(TEXTSHOW_FIXTURES_DIR) + "/art/" + name;
+    return std::string(TEXTSHOW_ART_FIXTURES_DIR) + "/" + name;
 }
 
 Bytes artFixture(const std::string& name) {
@@ -743,6 +743,62 @@ TEST_F(ScreenImportFiles, ChoosesTheFormatByExtension) {
     EXPECT_EQ(attributeAt(screen, 0, 0), '[');
     EXPECT_FALSE(author::importScreen(write("same.txt", bytes), screen, error));
     EXPECT_NE(error.find("U+001B"), std::string::npos) << error;
+}
+
+// What a file holds decides over its name: an XBin is an XBin whatever it
+// is called, a file of no known extension with escape sequences is ANSI, and
+// a file that is plainly something else is refused for what it is.
+TEST_F(ScreenImportFiles, ContentDecidesOverTheName) {
+    const Bytes xbin = concatenated(xbinHeader(2, 1, 16, 0), {'X', 0x1E, 'B', 0x2F});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* refusal;  // nullptr: imported, and the first cell is `character` in `attribute`
+        uint8_t character;
+        uint8_t attribute;
+    };
+    const Case cases[] = {
+        {"xbin.bin", xbin, nullptr, 'X', 0x1E},
+        {"xbin.ans", xbin, nullptr, 'X', 0x1E},
+        {"art", bytesOf("\x1B[1;33mA"), nullptr, 'A', 0x0E},
+        {"art.nfo", bytesOf("\x1B[32mA"), nullptr, 'A', 0x02},
+        {"picture.ans", bytesOf("\x89PNG\r\n\x1A\n and the rest"), "is a PNG image, not a screen (screens are .bin, .ans, .xb or plain text)", 0, 0},
+        {"picture.bin", bytesOf("GIF89a and the rest"), "is a GIF image, not a screen (screens are .bin, .ans, .xb or plain text)", 0, 0},
+        {"song.bin", bytesOf(std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14)),
+         "is a MIDI song, not a screen (give it as --song)", 0, 0},
+        {"song.ans", bytesOf("CTMF\x01\x01 and the rest"), "is a CMF song, not a screen (give it as --song)", 0, 0},
+        {"font.xb", bytesOf("\x72\xB5\x4A\x86 and the rest"), "is a PSF2 font, not a screen (give it as --font)", 0,
+         0},
+        {"page.nfo", bytesOf("\n <!DOCTYPE HTML>\n<html>"),
+         "is an HTML page, not a screen (screens are .bin, .ans, .xb or plain text)", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportedScreen screen;
+        std::string error;
+        const std::string path = write(c.name, c.bytes);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(author::importScreen(path, screen, error));
+            EXPECT_EQ(error, "\"" + path + "\" " + c.refusal);
+        } else {
+            ASSERT_TRUE(author::importScreen(path, screen, error)) << error;
+            EXPECT_EQ(characterAt(screen, 0, 0), c.character);
+            EXPECT_EQ(attributeAt(screen, 0, 0), c.attribute);
+        }
+    }
+}
+
+// A raw screen shorter than the screen is padded with blanks, and says so.
+TEST_F(ScreenImportFiles, AShortRawScreenSaysTheRestIsBlank) {
+    ImportedScreen screen;
+    std::string error;
+    ASSERT_TRUE(author::importScreen(write("short.bin", Bytes(3000, 0x41)), screen, error)) << error;
+    EXPECT_EQ(screen.warnings, std::vector<std::string>{"the file holds 1500 cells, fewer than the 80 x 25 "
+                                                        "screen's 2000: the rest of the screen is blank"});
+    EXPECT_EQ(characterAt(screen, 18, 59), 0x41);
+    EXPECT_EQ(characterAt(screen, 18, 60), ' ');
+    ASSERT_TRUE(author::importScreen(write("whole.bin", Bytes(4000, 0x41)), screen, error)) << error;
+    EXPECT_TRUE(screen.warnings.empty());
 }
 
 TEST_F(ScreenImportFiles, ErrorsNameThePath) {

@@ -16,6 +16,7 @@
 
 #include "author/songs/song_check.h"
 #include "core/block/block.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -27,8 +28,12 @@ Bytes readFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-Bytes driverFixture(const std::string& name) {
-    return readFile(std::string(TEXTSHOW_FIXTURES_DIR) + "/driver/" + name);
+// One of the genuine driver's songs; where they are not beside the checkout,
+// zeros of the same size stand in so that the cases built on them can still
+// be made (each of those tests starts by skipping itself).
+Bytes driverFixture(const std::string& name, std::size_t size) {
+    return testing_support::haveDriverFixtures() ? readFile(testing_support::driverFixture(name).string())
+                                                 : Bytes(size, 0);
 }
 
 void putWord(Bytes& bytes, std::size_t at, uint16_t value) {
@@ -106,7 +111,8 @@ const FixtureSong kFixtureSongs[] = {
 class FixtureSongTest : public ::testing::TestWithParam<FixtureSong> {
 protected:
     void SetUp() override {
-        bytes = driverFixture(GetParam().file);
+        TEXTSHOW_NEEDS_DRIVER_FIXTURES();
+        bytes = driverFixture(GetParam().file, GetParam().fileSize);
         ASSERT_EQ(bytes.size(), GetParam().fileSize) << "fixture missing or changed";
     }
     Bytes bytes;
@@ -213,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(DriverFixtures, FixtureSongTest, ::testing::ValuesIn(kF
 // Bytes changed at random (a fixed sequence) in the header and the events:
 // whatever is read stays inside the input.
 TEST(SongCheckTest, ChangedBytesStayInsideTheInput) {
-    const Bytes original = driverFixture("VOLTEST.CMF");
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
+    const Bytes original = driverFixture("VOLTEST.CMF", 1292);
     ASSERT_FALSE(original.empty());
     uint32_t state = 12345;
     const auto next = [&state] {
@@ -270,7 +277,8 @@ TEST(SongCheckTest, BuiltInSongReadsAsItsScoreSays) {
 // the word at 36 (CX), so byte 37 counts as well: the driver loads that many
 // records, and they must lie inside the file.
 TEST(SongCheckTest, Version10CountIsTheWordTheDriverIsGiven) {
-    Bytes bytes = withWord(driverFixture("01.cmf"), 4, 0x0100);
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
+    Bytes bytes = withWord(driverFixture("01.cmf", 5853), 4, 0x0100);
     ASSERT_EQ(bytes.size(), 5853u);
     bytes[37] = 1;
     SongInfo info;
@@ -460,6 +468,7 @@ void PrintTo(const BlockSongCase& song, std::ostream* out) { *out << song.name; 
 class BlockSongTest : public ::testing::TestWithParam<BlockSongCase> {};
 
 TEST_P(BlockSongTest, BlockTakesOrRefusesWithTheReason) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     const BlockSongCase& song = GetParam();
     std::string error;
     const bool taken = author::checkSongForBlock(song.bytes, error);
@@ -485,7 +494,7 @@ Bytes resized(Bytes bytes, std::size_t size) {
 }
 
 std::vector<BlockSongCase> blockSongCases() {
-    const Bytes song = driverFixture("01.cmf");  // 5853 bytes; instruments at 40, music at 200
+    const Bytes song = driverFixture("01.cmf", 5853);  // instruments at 40, music at 200
     Bytes wrongSignature = song;
     wrongSignature[3] = 'G';
     const Bytes version10Short = resized(withWord(song, 4, 0x0100), 36);
@@ -532,13 +541,14 @@ void PrintTo(const ExtentCase& area, std::ostream* out) { *out << area.name; }
 class SongExtentTest : public ::testing::TestWithParam<ExtentCase> {};
 
 TEST_P(SongExtentTest, SongIsCutAtItsEnd) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     Bytes area(core::kMusicAreaSize, GetParam().filler);
     std::copy(GetParam().start.begin(), GetParam().start.end(), area.begin());
     EXPECT_EQ(author::songExtent(area), GetParam().expected);
 }
 
 std::vector<ExtentCase> extentCases() {
-    const Bytes song = driverFixture("01.cmf");
+    const Bytes song = driverFixture("01.cmf", 5853);
     const Bytes builtIn = readFile(TEXTSHOW_BUILTIN_SONG_CMF);
     return {
         {"a song, then zeros", song, 0x00, 5852},

@@ -181,6 +181,7 @@ TEST_F(WebCommandTest, RefusesWhatItCannotMakeAPageOf) {
     write(folder / "not-a-module" / "index.html", {});
     write(folder / "not-a-module" / "textshow.js", {});
     write(folder / "not-a-module" / "textshow.wasm", Bytes{'M', 'Z'});
+    write(folder / "picture.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0x0D});
     const std::string block = (folder / "block.bin").string();
     const std::string page = (folder / "page").string();
     const struct Case {
@@ -195,8 +196,8 @@ TEST_F(WebCommandTest, RefusesWhatItCannotMakeAPageOf) {
         {"a template whose module is not one",
          block + " -o " + page + " --template " + (folder / "not-a-module").string(), 3,
          "is not a WebAssembly module"},
-        {"a source that is no presentation", (folder / "template" / "index.html").string() + " -o " + page, 3,
-         "is neither a presentation block"},
+        {"a source that is neither a presentation nor a screen", (folder / "picture.png").string() + " -o " + page, 3,
+         "is a PNG image, not a screen"},
         {"the template as output",
          block + " -o " + (folder / "template").string() + " --template " + (folder / "template").string(), 2,
          "is the template's folder"},

@@ -26,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 const std::string kPlayer = TEXTSHOW_EXECUTABLE;
-const fs::path kArt = fs::path(TEXTSHOW_FIXTURES_DIR) / "art";
+const fs::path kArt = fs::path(TEXTSHOW_ART_FIXTURES_DIR);
 
 std::string textOf(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

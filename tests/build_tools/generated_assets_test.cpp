@@ -61,7 +61,7 @@ TEST(BuiltinBlock, HoldsTheTitleScreenOptionsAndFillers) {
     const assets::ScreenImage screen = titleScreen();
     EXPECT_TRUE(std::ranges::equal(block.subspan(core::kScreenImageOffset, core::kScreenImageSize), screen));
     EXPECT_TRUE(std::ranges::equal(block.subspan(core::kOptionsOffset, core::kOptionsSize),
-                                   std::vector<uint8_t>{4, 2, 2, 0, 0}));
+                                   std::vector<uint8_t>{4, 2, 2, 23, 0}));
     const std::span<const uint8_t> font = block.subspan(core::kFontImageOffset, core::kFontImageSize);
     EXPECT_EQ(font[0], 0x00);
     EXPECT_EQ(font[1], 0x01);

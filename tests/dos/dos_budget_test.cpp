@@ -40,7 +40,7 @@ TEST(DosDriverBudget, AHostileSongDoesNotHoldTheMachine) {
     std::ofstream(folder / "switches.cmf", std::ios::binary)
         .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
     const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +
-                                  TEXTSHOW_FIXTURES_DIR + "/art/endoom.bin --song " +
+                                  TEXTSHOW_ART_FIXTURES_DIR + "/endoom.bin --song " +
                                   (folder / "switches.cmf").string() +
                                   " --open none --reveal none --close none -o " + (folder / "SHOW.EXE").string());
     ASSERT_EQ(built.exitCode, 0) << built.output;

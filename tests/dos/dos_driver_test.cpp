@@ -18,6 +18,7 @@
 
 #include "dos/dosbox_session.h"
 #include "dos/dro_file.h"
+#include "support/fixtures.h"
 #include "support/run_command.h"
 #include "support/vgm_log.h"
 
@@ -97,12 +98,13 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
 class DosDriver : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     const std::string song = GetParam();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-song-" + song);
     std::filesystem::create_directories(folder);
     const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +
-                                  TEXTSHOW_FIXTURES_DIR + "/art/endoom.bin --song " + TEXTSHOW_FIXTURES_DIR +
-                                  "/driver/" + song + " --open none --reveal none --close none -o " +
+                                  TEXTSHOW_ART_FIXTURES_DIR + "/endoom.bin --song " +
+                                  testing_support::driverFixture(song).string() + " --open none --reveal none --close none -o " +
                                   (folder / "SHOW.EXE").string() + " --block-out " + (folder / "block.bin").string());
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const auto emulated = runCommand(std::string(TEXTSHOW_EXECUTABLE) + " --display none --block " +

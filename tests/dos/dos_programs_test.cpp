@@ -20,6 +20,7 @@
 
 #include "dos/dosbox_session.h"
 #include "dos/dro_file.h"
+#include "support/fixtures.h"
 #include "support/run_command.h"
 #include "support/vgm_log.h"
 
@@ -29,7 +30,6 @@ using namespace std::chrono_literals;
 using testing_support::DosboxSession;
 using testing_support::runCommand;
 
-const std::string kFixtures = TEXTSHOW_FIXTURES_DIR;
 
 // in al, 21h / and al, 2 / mov ah, 4Ch / int 21h: errorlevel 2 while the
 // keyboard's interrupt line is masked.
@@ -111,6 +111,7 @@ struct OptionSet {
     // BIOS font, where DOSBox's font is not the emulated PC's.
     std::string biosFontCharacters;
     bool withDriver = true;  // without it the presentation runs silent
+    bool withGenuineSong = false;  // plays one of the genuine driver's songs
 };
 
 void PrintTo(const OptionSet& options, std::ostream* out) { *out << options.name; }
@@ -119,6 +120,9 @@ class DosPlayer : public ::testing::TestWithParam<OptionSet> {};
 
 TEST_P(DosPlayer, RunsToTheEndAndShowsTheEmulatedScreen) {
     const OptionSet& options = GetParam();
+    if (options.withGenuineSong) {
+        TEXTSHOW_NEEDS_DRIVER_FIXTURES();
+    }
     const Presentation presentation = buildPresentation(options.name, options.buildArguments);
     // Long into the wait everything but the prompt has settled; blinking
     // characters show one way or the other (they change every 32 frames,
@@ -220,22 +224,22 @@ TEST_P(DosPlayer, RunsToTheEndAndShowsTheEmulatedScreen) {
     }
 }
 
-const std::string kArt = kFixtures + "/art/";
-const std::string kSongs = kFixtures + "/driver/";
+const std::string kArt = TEXTSHOW_ART_FIXTURES_DIR "/";
+const std::string kSongs = TEXTSHOW_DRIVER_FIXTURES_DIR "/";
 
 INSTANTIATE_TEST_SUITE_P(
     OptionSets, DosPlayer,
     ::testing::Values(
         // The two machines' BIOS fonts draw the zero and the hyphen differently.
-        OptionSet{"builtin", "", 0, "0-"},
+        OptionSet{"builtin", "", 23, "0-"},
         OptionSet{"fold", "--screen " + kArt + "bs-alove.bin --song " + kSongs + "15.cmf --open fold --reveal unfold "
-                          "--close dissolve --prompt-row 23", 23, ""},
+                          "--close dissolve --prompt-row 23", 23, "", true, true},
         OptionSet{"whiteflash", "--screen " + kArt + "endoom.bin --open whiteflash --close scrolloff --prompt-row 12",
                   12, ""},
         OptionSet{"fadein", "--screen " + kArt + "bs-alove.xb --song " + kSongs + "01.cmf --open dissolve "
-                            "--reveal fadein --close fold --prompt-row 1", 1, ""},
+                            "--reveal fadein --close fold --prompt-row 1", 1, "", true, true},
         OptionSet{"nodriver", "--screen " + kArt + "endoom.bin --open fadeout --reveal rollin --close slidedown "
-                              "--prompt-row 25", 25, "", false}),
+                              "--prompt-row 0", 0, "", false}),
     [](const ::testing::TestParamInfo<OptionSet>& param) { return param.param.name; });
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_P(DosSilence, NoMusicAtThePromptAfterThePlayerExits) {
             .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
         show = folder / "SHOW.EXE";
         const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +
-                                      TEXTSHOW_FIXTURES_DIR + "/art/endoom.bin --song " +
+                                      TEXTSHOW_ART_FIXTURES_DIR + "/endoom.bin --song " +
                                       (folder / "held.cmf").string() +
                                       " --open none --reveal none --close none -o " + show.string());
         ASSERT_EQ(built.exitCode, 0) << built.output;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "support/vgm_log.h"
 
@@ -306,6 +307,7 @@ TEST_F(VgmWriterTest, MisuseIsReported) {
 // The genuine driver's logs: what the reader makes of them, checked against
 // values read off the files by hand.
 TEST(VgmLogTest, ReadsTheReferenceLogs) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     struct Case {
         const char* name;
         std::size_t writes;
@@ -327,7 +329,7 @@ TEST(VgmLogTest, ReadsTheReferenceLogs) {
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         const std::string path =
-            std::string(TEXTSHOW_FIXTURES_DIR) + "/driver/" + testCase.name + ".reference.vgm";
+            testing_support::driverFixture(std::string(testCase.name) + ".reference.vgm").string();
         VgmLog log;
         std::string error;
         ASSERT_TRUE(testing_support::readVgmLog(path, log, error)) << error;

@@ -4,12 +4,13 @@
 # textshow-author builds presentations from the installed player and its
 # data (the DOS player and the web page's files when the build made them),
 # and the built presentation plays headless to its end.
-# Usage: installed_programs_test.sh BUILD_DIR FIXTURES_DIR [dos] [web]
+# Usage: installed_programs_test.sh BUILD_DIR ART_DIR SONG [dos] [web]
 #   (dos, web: the build made the DOS programs, the web page's files)
 set -euo pipefail
 build="${1:?build folder}"
-fixtures="${2:?fixtures folder}"
-shift 2
+art="${2:?art folder}"
+song="${3:?song}"
+shift 3
 dos=false
 web=false
 for part in "$@"; do
@@ -56,14 +57,14 @@ if command -v help2man >/dev/null; then
 fi
 
 "$prefix/bin/textshow" --version | grep -q '^textshow ' || fail "textshow --version"
-"$prefix/bin/textshow-author" build --screen "$fixtures/art/endoom.bin" --song "$fixtures/driver/01.cmf" \
+"$prefix/bin/textshow-author" build --screen "$art/endoom.bin" --song "$song" \
   --open fold --prompt-row 12 -o "$root/show" || fail "the installed textshow-author build"
 "$root/show" --display none --keys enter@wait+0.5 --screenshot "$root/shot.png" || fail "the presentation it built"
 [ -s "$root/shot.png" ] || fail "no screenshot"
 "$prefix/bin/textshow-author" info "$root/show" | grep -q 'fold' || fail "info on the built presentation"
 
 if $dos; then
-  "$prefix/bin/textshow-author" build --target dos --screen "$fixtures/art/endoom.bin" -o "$root/SHOW.EXE" ||
+  "$prefix/bin/textshow-author" build --target dos --screen "$art/endoom.bin" -o "$root/SHOW.EXE" ||
     fail "a DOS copy from the installed DOS player"
   [ "$(head -c 2 "$root/SHOW.EXE")" = "MZ" ] || fail "SHOW.EXE is not a DOS program"
 fi

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/driver_harness.h"
+#include "support/fixtures.h"
 #include "support/vgm_log.h"
 
 namespace {
@@ -86,7 +87,7 @@ struct Comparison {
 };
 
 Comparison compare(const std::string& name) {
-    const std::string folder = std::string(TEXTSHOW_FIXTURES_DIR) + "/driver/";
+    const std::string folder = std::string(TEXTSHOW_DRIVER_FIXTURES_DIR) + "/";
     const std::vector<uint8_t> song = readFile(folder + name);
     testing_support::VgmLog reference;
     std::string error;
@@ -171,6 +172,7 @@ Comparison compare(const std::string& name) {
 class DriverFidelity : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DriverFidelity, EveryWriteOnTheSameTickAsTheGenuineDriver) {
+    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     const Comparison result = compare(GetParam());
     ASSERT_GT(result.ticks, 100u);
     std::printf("%s: %zu of %zu ticks alike, the registers alike after %zu, %zu of %zu key-ons alike\n", GetParam(),

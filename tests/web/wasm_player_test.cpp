@@ -50,11 +50,10 @@ protected:
 };
 
 TEST_F(WasmPlayerTest, PlaysAsTheNativePlayerDoesFrameForFrameAndSampleForSample) {
-    const std::string fixtures = TEXTSHOW_FIXTURES_DIR;
     const std::string block = (folder / "block.bin").string();
     const testing_support::CommandResult built = testing_support::runCommand(
-        std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --screen " + fixtures + "/art/bs-alove.xb --song " +
-        fixtures + "/driver/15.cmf --open fold --reveal unfold --close dissolve --prompt-row 12 --block-out " + block);
+        std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --screen " + TEXTSHOW_ART_FIXTURES_DIR +
+        "/bs-alove.xb --song " + TEXTSHOW_BUILTIN_SONG_CMF + " --open fold --reveal unfold --close dissolve --prompt-row 12 --block-out " + block);
     ASSERT_EQ(built.exitCode, 0) << built.output;
 
     const struct Case {
@@ -63,7 +62,7 @@ TEST_F(WasmPlayerTest, PlaysAsTheNativePlayerDoesFrameForFrameAndSampleForSample
     } cases[] = {
         {"the built-in presentation", "--keys enter@wait+1"},
         {"through the Woody emulator, with keypad Enter", "--keys kpenter@wait+2 --opl woody"},
-        {"an XBin screen, its font and a fixture song, through MAME's emulator",
+        {"an XBin screen, its font and a song, through MAME's emulator",
          "--block " + block + " --keys enter@wait+1 --opl mame"},
     };
     for (const Case& test : cases) {

@@ -37,6 +37,22 @@ private:
     uint64_t lastFrame_ = 0;
 };
 
+// The frame shown when the presentation first reads Enter's make code: the
+// one its poster holds (made with Enter a second into the wait).
+class FrameAtEnter : public pc::MachineObserver {
+public:
+    void onPortRead(uint64_t, uint16_t port, uint8_t value) override {
+        if (port == 0x60 && value == 0x1C && frame == 0) {
+            frame = lastFrame_;
+        }
+    }
+    void onFrame(const pc::vga::Frame& shown) override { lastFrame_ = shown.number; }
+    uint64_t frame = 0;
+
+private:
+    uint64_t lastFrame_ = 0;
+};
+
 // What the driver printed, by key.
 using Report = std::map<std::string, std::vector<std::string>>;
 
@@ -140,13 +156,13 @@ TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
 // shows at the wait, scaled to the canvas's place; and the link preview's
 // tags point at it.
 TEST_F(WebPageTest, BeforeTheClickThePosterShowsTheWaitingScreen) {
-    FirstKeyboardRead firstRead;
+    FrameAtEnter atEnter;
     frontend::PresentationOptions headless;
     std::string error;
-    ASSERT_TRUE(frontend::parseKeyScript("enter@wait+10", headless.keys, error)) << error;
-    headless.observers.push_back(&firstRead);
+    ASSERT_TRUE(frontend::parseKeyScript("enter@wait+1", headless.keys, error)) << error;
+    headless.observers.push_back(&atEnter);
     frontend::runPresentation(app::playerProgram(), headless);
-    ASSERT_GT(firstRead.frame, 0u);
+    ASSERT_GT(atEnter.frame, 0u);
 
     const fs::path shot = folder / "poster-shown.png";
     const Report report = drive("--poster-shot " + shot.string() + " --play-seconds 1");
@@ -158,7 +174,7 @@ TEST_F(WebPageTest, BeforeTheClickThePosterShowsTheWaitingScreen) {
     int width = 0;
     int height = 0;
     ASSERT_TRUE(frontend::readPng(shot.string(), pixels, width, height, error)) << error;
-    const std::vector<uint32_t> frame = testing_support::headlessFrame(app::playerProgram(), firstRead.frame + 30);
+    const std::vector<uint32_t> frame = testing_support::headlessFrame(app::playerProgram(), atEnter.frame);
     ASSERT_FALSE(frame.empty());
     EXPECT_GT(testing_support::expectScaledFrame(pixels, width, {0, 0, width, height}, frame), width * height / 2);
 }
@@ -167,7 +183,7 @@ TEST_F(WebPageTest, BeforeTheClickThePosterShowsTheWaitingScreen) {
 // posters; the arrow and Enter open the second, which plays to its end; and
 // Escape goes back to the grid.
 TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
-    const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
+    const std::string art = TEXTSHOW_ART_FIXTURES_DIR "/";
     ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans " + TEXTSHOW_EXECUTABLE));
     const Report report = driveIn(folder / "gallery", "--gallery-flow 1");
     EXPECT_EQ(first(report, "errors"), "0");
@@ -182,7 +198,7 @@ TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
 // the gallery's one), shows its own poster, and Escape takes it back to the
 // grid, where the arrows move between the thumbnails.
 TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
-    const std::string art = TEXTSHOW_FIXTURES_DIR "/art/";
+    const std::string art = TEXTSHOW_ART_FIXTURES_DIR "/";
     ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans"));
     const Report report = driveIn(folder / "gallery", "--page bs-alove.html --play-seconds 1 --expect-gallery 1");
     EXPECT_EQ(first(report, "errors"), "0");

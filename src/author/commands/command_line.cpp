@@ -11,6 +11,7 @@
 
 #include "author/commands/commands.h"
 #include "author/commands/effect_names.h"
+#include "common/unexpected_argument.h"
 
 namespace author {
 
@@ -29,8 +30,8 @@ constexpr const char* kInputsFooter =
     "becomes the presentation's) or plain text. Fonts: raw 8x16, PSF1/PSF2 or\n"
     "an XBin's. Songs: CMF up to 30,000 bytes, or a .mid/.midi file converted\n"
     "with the default bank (or --bank FILE). What is not given stays as the\n"
-    "template has it (its song and font); options not given are the built-in\n"
-    "presentation's (slidedown, rollin, fadeout, no prompt row).";
+    "template has it (its song and font); options not given are slidedown,\n"
+    "rollin, fadeout and no prompt row (--prompt-row 23 puts one on row 23).";
 
 void addEffectOption(CLI::App& command, const std::string& name, EffectSlot slot, std::optional<uint8_t>& effect,
                      const std::string& help) {
@@ -95,10 +96,12 @@ void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPla
         .add_option_function<std::string>(
             "--prompt-row",
             [&inputs](const std::string& text) {
+                // The player draws the prompt on rows 1-23 only: any other row
+                // would be a presentation that silently shows none.
                 const std::optional<uint8_t> row = parseEffect(text, EffectSlot::Reveal);
-                if (!row || text.find_first_not_of("0123456789") != std::string::npos) {
-                    throw CLI::ValidationError("--prompt-row",
-                                               "takes a number 0-255 (1-23 draws the prompt), not \"" + text + "\"");
+                if (!row || *row > kLastPromptRow || text.find_first_not_of("0123456789") != std::string::npos) {
+                    throw CLI::ValidationError("--prompt-row", "takes a row 1-" + std::to_string(kLastPromptRow) +
+                                                                   " (0: no prompt), not \"" + text + "\"");
                 }
                 inputs.promptRow = row;
             },
@@ -136,13 +139,13 @@ void describeReaders(CLI::App& cli, ExtractRequest& extract, InfoRequest& info) 
     extracting->footer(kSources);
     CLI::App* informing = cli.add_subcommand(
         "info", "the options by name, the font flag, the song's header, strings, length\nand rhythm use");
-    informing->add_option("EXE_OR_BLOCK", info.source, "the presentation")->type_name("")->required();
+    informing->add_option("EXE_OR_BLOCK", info.source, "the presentation, or a screen")->type_name("")->required();
     informing->add_flag("--json", info.json, "as JSON");
-    informing->footer(kSources);
+    informing->footer(std::string(kSources) + ", or a screen (.bin, .ans, .xb or text): the presentation\nthis tool would make of it");
 }
 
 void addPresentationChoice(CLI::App& command, PresentationChoice& choice) {
-    command.add_option("EXE_OR_BLOCK", choice.source, "a presentation: either player, a block or a page")
+    command.add_option("EXE_OR_BLOCK", choice.source, "a presentation: either player, a block or a page;\nor a screen, as --screen")
         ->type_name("");
     addInputOptions(command, choice.inputs);
 }
@@ -154,9 +157,9 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
     // taken from what is left, in order.
     playing->allow_extras();
     playing->footer(
-        "Usage: textshow-author play [EXE_OR_BLOCK | --screen FILE ...] [textshow options]\n\n"
-        "Plays a presentation (either player, a block or a page, or made of\n"
-        "--screen and the rest) in the player without writing a file. Every\n"
+        "Usage: textshow-author play [EXE_OR_BLOCK | SCREEN | --screen FILE ...] [textshow options]\n\n"
+        "Plays a presentation (either player, a block or a page, or made of a\n"
+        "screen and the rest) in the player without writing a file. Every\n"
         "other option is the player's, passed to it as it stands\n"
         "(textshow --help lists them): for example --display terminal, --mute,\n"
         "--keys enter@wait+5 --screenshot shot.png@3.");
@@ -200,7 +203,7 @@ void describeWeb(CLI::App& cli, WebRequest& request) {
         "plays, and presentation.json; the page's title, favicon and link\n"
         "preview come from the art's SAUCE record or the song.");
     web->add_option("EXE_OR_BLOCK", request.sources,
-                    "the presentation: either player, a block or a page\n(with --gallery, any number of them or of screens)")
+                    "the presentation: either player, a block or a page, or\na screen (with --gallery, any number of them)")
         ->type_name("");
     addInputOptions(*web, request.presentation.inputs, false);
     web->add_flag("--gallery", request.gallery,
@@ -325,10 +328,18 @@ int runCommandLine(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         const std::vector<CLI::App*> parsed = cli.get_subcommands();
         const std::string command = parsed.empty() ? std::string() : parsed.front()->get_name() + " ";
+        std::string message = error.what();
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !parsed.empty()) {
+            // A mistyped option is named, with the one it most likely meant.
+            const std::vector<std::string> arguments(argv + 2, argv + argc);
+            if (const auto unexpected = common::firstUnexpectedArgument(*parsed.front(), arguments, true)) {
+                message = common::describeUnknownOption(*unexpected);
+            }
+        }
         if (argc < 2) {
             std::fputs(cli.help().c_str(), stderr);
         } else {
-            reportError(std::string(error.what()) + "\n(textshow-author " + command + "--help tells more)");
+            reportError(message + "\n(textshow-author " + command + "--help tells more)");
         }
         return kExitUsage;
     }

@@ -6,6 +6,7 @@
 #include "author/commands/block_report.h"
 #include "author/executables/block_source.h"
 #include "author/commands/commands.h"
+#include "author/commands/presentation_choice.h"
 #include "common/atomic_file.h"
 
 namespace author {
@@ -53,11 +54,12 @@ int runExtract(const ExtractRequest& request) {
 }
 
 int runInfo(const InfoRequest& request) {
-    const std::string& source = request.source;
     const bool json = request.json;
+    PresentationChoice choice;
+    choice.source = request.source;
     Block block{};
     std::string error;
-    if (!readBlockSource(source, block, error)) {
+    if (!choosePresentationBlock(choice, block, error)) {
         reportError(error);
         return kExitInput;
     }

@@ -9,6 +9,18 @@ namespace author {
 
 bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error,
                              const std::string& about) {
+    if (!choice.source.empty() && !namesPresentation(choice.source)) {
+        // A person's art given as it stands: a presentation of it is made
+        // with the other inputs, as --screen would.
+        if (!choice.inputs.screenPath.empty()) {
+            error = "\"" + choice.source + "\" is not a presentation, and --screen gives the screen: give one of them";
+            return false;
+        }
+        PresentationChoice asScreen = choice;
+        asScreen.source.clear();
+        asScreen.inputs.screenPath = choice.source;
+        return choosePresentationBlock(asScreen, block, error, about);
+    }
     if (!choice.source.empty()) {
         return readBlockSource(choice.source, block, error);
     }

@@ -1,10 +1,13 @@
 #include "author/commands/presentation_inputs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "author/importers/file_kind.h"
 #include "author/importers/font_import.h"
 #include "author/songs/midi_to_cmf.h"
 #include "author/importers/screen_import.h"
@@ -18,7 +21,7 @@ namespace {
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        error = "cannot read \"" + path + "\"";
+        error = "cannot read \"" + path + "\": " + std::strerror(errno);
         return false;
     }
     bytes.clear();
@@ -28,9 +31,10 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
     const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
     std::fclose(file);
     if (failed) {
-        error = "cannot read \"" + path + "\"";
+        error = "cannot read \"" + path + "\": " + std::strerror(readErrno);
         return false;
     }
     return true;
@@ -99,16 +103,23 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
 
     if (!inputs.songPath.empty()) {
         std::vector<uint8_t> song;
-        if (isMidiPath(inputs.songPath)) {
-            // A MIDI song is converted on the way in.
+        if (!readWholeFile(inputs.songPath, song, error)) {
+            return false;
+        }
+        // A song is what its content says, whatever its name; a MIDI song
+        // is converted on the way in.
+        const FileKind kind = fileKindOf(song);
+        if (kind != FileKind::Cmf && kind != FileKind::Midi && describeFileKind(kind)) {
+            error = "\"" + inputs.songPath + "\" is " + *describeFileKind(kind) + ", not a song (CMF or MIDI)";
+            return false;
+        }
+        if (kind == FileKind::Midi || (kind != FileKind::Cmf && isMidiPath(inputs.songPath))) {
             MidiConversion conversion;
             if (!convertMidiFile(inputs.songPath, inputs.bankPath, inputs.midiOptions, conversion, error)) {
                 return false;
             }
             warnings.insert(warnings.end(), conversion.warnings.begin(), conversion.warnings.end());
             song = std::move(conversion.cmf);
-        } else if (!readWholeFile(inputs.songPath, song, error)) {
-            return false;
         }
         if (!checkSongForBlock(song, error)) {
             error = "\"" + inputs.songPath + "\": " + error;

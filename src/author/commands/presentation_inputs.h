@@ -32,9 +32,16 @@ struct PresentationInputs {
     bool customFont = false;
 };
 
-// The built-in presentation's options: SlideDown, RollIn, FadeOut, no prompt
-// line, no custom font.
+// A new presentation's options: SlideDown, RollIn, FadeOut, as the built-in
+// presentation's, but no prompt line (the built-in one has it on row 23):
+// the prompt leaves blanks on every cell of its row it passes, which on a
+// person's art would erase part of it, so its row is theirs to choose.
 constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
+
+// The player draws its prompt on rows 1 to 23 (the tail of its text wraps
+// onto the row below, and the bottom row is never written); any other
+// prompt row shows no prompt.
+constexpr uint8_t kLastPromptRow = 23;
 
 // The player executable installed beside this tool.
 std::string defaultTemplatePath();

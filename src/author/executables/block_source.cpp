@@ -78,6 +78,20 @@ bool readWasmBlock(std::FILE* file, uint64_t size, const std::string& named,
 
 }  // namespace
 
+bool namesPresentation(const std::string& path) {
+    OpenFile file(std::fopen(path.c_str(), "rb"));
+    struct stat status {};
+    if (file.get() == nullptr || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_size) == core::kBlockSize) {
+        return true;
+    }
+    char magic[8] = {};
+    const std::size_t magicRead = std::fread(magic, 1, sizeof magic, file.get());
+    const std::span<const uint8_t> start(reinterpret_cast<const uint8_t*>(magic), magicRead);
+    return isWasmModule(start) || isMzExecutable(start) ||
+           (magicRead >= sizeof kElfMagic && std::memcmp(magic, kElfMagic, sizeof kElfMagic) == 0);
+}
+
 bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
     const std::string named = "\"" + path + "\"";
     OpenFile file(std::fopen(path.c_str(), "rb"));

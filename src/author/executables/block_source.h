@@ -20,4 +20,10 @@ namespace author {
 // when it is neither, or cannot be read.
 bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error);
 
+// Whether `path` is something readBlockSource reads as a presentation (by
+// its size, its signature, or as a folder), without reading it: a file that
+// is not, such as a person's art, is for another reader. A path that cannot
+// be looked at counts as a presentation, so that its reader says why.
+bool namesPresentation(const std::string& path);
+
 }  // namespace author

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "author/importers/ansi_art.h"
+#include "author/importers/file_kind.h"
 #include "author/importers/text_art.h"
 #include "author/importers/xbin_file.h"
 #include "file_io.h"
@@ -63,6 +64,14 @@ void importBinary(std::span<const uint8_t> content, ImportedScreen& screen) {
     if (content.size() % 2 != 0) {
         screen.warnings.push_back(
             "the file ends in the middle of a cell; its last byte is not shown");
+    }
+    // A raw dump says nothing of its size: one shorter than the screen may
+    // be cut short (or not a screen at all), so the padding is said. Art
+    // whose SAUCE record gives its size is as small as it means to be.
+    if (!screen.sauce && cellCount < kScreenColumns * kScreenRows) {
+        screen.warnings.push_back("the file holds " + std::to_string(cellCount) + " cells, fewer than the 80 x 25 " +
+                                  "screen's " + std::to_string(kScreenColumns * kScreenRows) +
+                                  ": the rest of the screen is blank");
     }
     warnIfCropped(cellCount > 0 ? width : 0, (cellCount + width - 1) / width, screen.warnings);
 }
@@ -155,6 +164,29 @@ ScreenFormat screenFormatOf(const std::string& path) {
     return ScreenFormat::Text;
 }
 
+std::optional<ScreenFormat> screenFormatOf(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    const FileKind kind = fileKindOf(bytes);
+    if (kind == FileKind::XBin) {
+        return ScreenFormat::XBin;
+    }
+    if (const std::optional<std::string> other = describeFileKind(kind)) {
+        const char* hint = kind == FileKind::Midi || kind == FileKind::Cmf ? "give it as --song"
+                           : kind == FileKind::Psf2Font                   ? "give it as --font"
+                                                                          : "screens are .bin, .ans, .xb or plain text";
+        error = *other + ", not a screen (" + hint + ")";
+        return std::nullopt;
+    }
+    const ScreenFormat named = screenFormatOf(path);
+    const std::string extension = lowerCaseExtension(path);
+    const bool plainTextNamed = extension == "txt" || extension == "asc";
+    const uint8_t escapeSequence[] = {0x1B, '['};
+    if (named == ScreenFormat::Text && !plainTextNamed &&
+        std::search(bytes.begin(), bytes.end(), std::begin(escapeSequence), std::end(escapeSequence)) != bytes.end()) {
+        return ScreenFormat::Ansi;
+    }
+    return named;
+}
+
 bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, ImportedScreen& screen,
                       std::string& error) {
     if (bytes.empty()) {
@@ -203,7 +235,12 @@ bool importScreen(const std::string& path, ImportedScreen& screen, std::string& 
     if (!assets::readFile(path, bytes, error)) {
         return false;
     }
-    if (!importScreenData(bytes, screenFormatOf(path), screen, error)) {
+    std::optional<ScreenFormat> format = screenFormatOf(path, bytes, error);
+    if (!format) {
+        error = "\"" + path + "\" is " + error;
+        return false;
+    }
+    if (!importScreenData(bytes, *format, screen, error)) {
         error = "\"" + path + "\": " + error;
         return false;
     }

@@ -38,14 +38,22 @@ enum class ScreenFormat {
 // The format a file's extension names, compared without regard to case.
 ScreenFormat screenFormatOf(const std::string& path);
 
+// The format of a whole file: an XBin by its signature whatever its name, a
+// file of no known extension that holds escape sequences as ANSI, else as
+// its extension names. A file whose signature names something else (an
+// image, a song, a font) is refused: nothing, with `error` saying what it
+// is ("a PNG image, not a screen (...)").
+std::optional<ScreenFormat> screenFormatOf(const std::string& path, std::span<const uint8_t> bytes,
+                                           std::string& error);
+
 // Imports `bytes`, a whole file of the given format. On failure returns
 // false with `error` saying why (and, for text, where) and `screen`
 // untouched; an empty file is always refused.
 bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, ImportedScreen& screen,
                       std::string& error);
 
-// Reads the file at `path` and imports it in the format its extension names.
-// Errors start with the path.
+// Reads the file at `path` and imports it in the format its content and
+// extension name. Errors start with the path.
 bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error);
 
 }  // namespace author
