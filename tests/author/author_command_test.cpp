@@ -358,4 +358,26 @@ TEST_F(AuthorCommand, RenderMakesAVideoWithSoundAndAGif) {
     }
 }
 
+// Without ffmpeg on the PATH, a video or a GIF is refused as an output that
+// could not be written, saying what to install, and nothing is left behind.
+TEST_F(AuthorCommand, RenderWithoutFfmpegSaysWhatToInstall) {
+    fs::create_directories(path("no-programs"));
+    const struct Case {
+        std::string option;
+        std::string output;
+    } cases[] = {
+        {"--video", "art.mp4"},
+        {"--gif", "art.gif"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " " +
+                                         c.option + " " + path(c.output) + " --keys enter@wait+0.5");
+        EXPECT_EQ(result.exitCode, 4) << c.option << "\n" << result.output;
+        EXPECT_NE(result.output.find("cannot make " + path(c.output) + ": it takes ffmpeg"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("(apt install ffmpeg)"), std::string::npos) << result.output;
+        EXPECT_EQ(folderContents(), std::vector<std::string>{"no-programs"}) << c.option;
+    }
+}
+
 }  // namespace

@@ -26,7 +26,8 @@ cmake --install "$build" --prefix "$root/stage/usr" >"$root/install.log" || { ca
 mkdir "$root/moved"
 mv "$root/stage/usr" "$root/moved/usr"
 prefix="$root/moved/usr"
-for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/genmidi.LICENSE; do
+for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/genmidi.LICENSE \
+  share/doc/textshow/copyright; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 if command -v help2man >/dev/null; then
@@ -37,6 +38,22 @@ if command -v help2man >/dev/null; then
   done
   zcat "$prefix/share/man/man1/textshow-author.1.gz" | grep -qF 'block\-out' ||
     fail "textshow-author.1 does not tell the commands' options"
+  # What each page must hold beyond --help, section by section: the page,
+  # the section's title and a line of it (as help2man writes it).
+  sections=(
+    "textshow|OPTIONS|/usr/share/doc/textshow/README.md"
+    "textshow|EXAMPLES|\fBtextshow \-\-display terminal\fR"
+    "textshow|SEE ALSO|.BR textshow\-author (1)"
+    "textshow-author|EXAMPLES|\fBtextshow\-author build \-\-screen art.ans \-\-song tune.cmf \-o show\fR"
+    "textshow-author|SEE ALSO|.BR textshow (1),"
+    "textshow-author|SEE ALSO|/usr/share/doc/textshow/README.md"
+  )
+  for line in "${sections[@]}"; do
+    IFS='|' read -r page section fragment <<<"$line"
+    zcat "$prefix/share/man/man1/$page.1.gz" | awk -v name="$section" '
+      /^\.SH / { title = $0; sub(/^\.SH +/, "", title); gsub(/"/, "", title); inside = title == name; next }
+      inside' | grep -qF -- "$fragment" || fail "$page.1 has no \"$fragment\" in $section"
+  done
 fi
 
 "$prefix/bin/textshow" --version | grep -q '^textshow ' || fail "textshow --version"

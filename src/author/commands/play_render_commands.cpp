@@ -163,7 +163,12 @@ int runRender(const RenderRequest& request) {
         if (code != 0) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            reportError(code < 0 ? error + " (Debian's ffmpeg package makes videos)" : "ffmpeg failed for " + output);
+            if (code == kProgramNotFound) {
+                reportError("cannot make " + output +
+                            ": it takes ffmpeg, which is not installed here (apt install ffmpeg)");
+            } else {
+                reportError(code < 0 ? error : "ffmpeg failed for " + output);
+            }
             return false;
         }
         std::error_code code2;

@@ -20,18 +20,18 @@ int runProgram(const std::vector<std::string>& arguments, std::string& error) {
     const int spawned = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
     if (spawned != 0) {
         error = "cannot run " + arguments[0] + ": " + std::strerror(spawned);
-        return -1;
+        return spawned == ENOENT ? kProgramNotFound : kProgramFailed;
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
             error = "lost " + arguments[0] + ": " + std::strerror(errno);
-            return -1;
+            return kProgramFailed;
         }
     }
     if (!WIFEXITED(status)) {
         error = arguments[0] + " ended abnormally";
-        return -1;
+        return kProgramFailed;
     }
     return WEXITSTATUS(status);
 }
