@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "common/atomic_file.h"
+#include "common/file_reading.h"
 
 namespace assets {
 
@@ -19,39 +20,18 @@ std::string describeErrno(int errorNumber) { return strerror(errorNumber); }
 }  // namespace
 
 bool readFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error) {
-    contents.clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + describeErrno(errno);
-        return false;
-    }
-    uint8_t buffer[8192];
-    bool ok = true;
-    while (true) {
-        const size_t count = fread(buffer, 1, sizeof buffer, file);
-        contents.insert(contents.end(), buffer, buffer + count);
-        if (contents.size() > kMaxInputBytes) {
-            error = path + " is larger than " + std::to_string(kMaxInputBytes) + " bytes";
-            ok = false;
-            break;
-        }
-        if (count < sizeof buffer) {
-            if (ferror(file) != 0) {
-                error = "cannot read " + path + ": " + describeErrno(errno);
-                ok = false;
-            }
-            break;
-        }
-    }
-    fclose(file);
-    return ok;
+    return common::readFileUpTo(path, kMaxInputBytes, "an asset", contents, error);
 }
 
 bool readGzipFile(const std::string& path, std::vector<uint8_t>& contents, std::string& error) {
     contents.clear();
+    if (struct stat status {}; stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = "cannot read \"" + path + "\": it is a folder, not a file";
+        return false;
+    }
     gzFile file = gzopen(path.c_str(), "rb");
     if (file == nullptr) {
-        error = "cannot open " + path + ": " + describeErrno(errno);
+        error = "cannot read \"" + path + "\": " + describeErrno(errno);
         return false;
     }
     uint8_t buffer[8192];

@@ -1,13 +1,11 @@
 #include "app/run_outcome.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "common/file_reading.h"
 #include "core/block/block.h"
 
 namespace app {
@@ -15,38 +13,18 @@ namespace app {
 namespace {
 
 // Puts a block file in place of the built-in block, in the program's image,
-// as a loader would load another copy of the program. Reads at most one byte
-// more than a block, so no file can make it read more.
+// as a loader would load another copy of the program.
 bool loadBlockFile(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot read block \"" + path + "\": " + std::strerror(errno);
+    std::vector<uint8_t> bytes;
+    if (!common::readFileUpTo(path, core::kBlockSize, "a presentation block", bytes, error)) {
         return false;
     }
-    struct stat status {};
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        error = "\"" + path + "\" is a folder, not a presentation block";
-        return false;
-    }
-    std::vector<char> bytes(core::kBlockSize + 1);
-    const std::size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read block \"" + path + "\": " + std::strerror(readErrno);
-        return false;
-    }
-    if (size != core::kBlockSize) {
-        const std::string length =
-            size > core::kBlockSize ? "more than " + std::to_string(core::kBlockSize) : std::to_string(size);
-        error = "\"" + path + "\" is " + length + " bytes; a presentation block is exactly " +
+    if (bytes.size() != core::kBlockSize) {
+        error = "\"" + path + "\" is " + std::to_string(bytes.size()) + " bytes; a presentation block is exactly " +
                 std::to_string(core::kBlockSize) + " bytes";
         return false;
     }
-    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size),
-              reinterpret_cast<char*>(core::presentationBlock));
+    std::copy(bytes.begin(), bytes.end(), core::presentationBlock);
     return true;
 }
 

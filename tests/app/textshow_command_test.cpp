@@ -45,10 +45,12 @@ TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
     };
     const Case cases[] = {
         {"--display none --block " + path("short.bin"), "38100 bytes; a presentation block is exactly 38101"},
-        {"--display none --block " + path("long.bin"), "is more than 38101 bytes"},
+        {"--display none --block " + path("long.bin"), "is larger than the 38,101 bytes a presentation block may be"},
         {"--display none --block " + path("missing.bin"),
-         "cannot read block \"" + path("missing.bin") + "\": No such file or directory"},
-        {"--display none --block " + path("folder"), "is a folder, not a presentation block"},
+         "cannot read \"" + path("missing.bin") + "\": No such file or directory"},
+        {"--display none --block " + path("folder"), "it is a folder, not a file"},
+        // No input is read past the largest it may be.
+        {"--display none --block /dev/zero", "is larger than the 38,101 bytes"},
         {"--display none --keys entr@1", "unknown key \"entr\""},
         {"--display none --screenshot shot.png@soon", "screenshot"},
         {"--display sideways", "unknown display"},

@@ -355,7 +355,7 @@ TEST_F(MakeSong, RefusesBadRunsAndLeavesEarlierOutputAlone) {
         {"no arguments", "", 2, "usage: make_song SCORE -o SONG.cmf"},
         {"two scores", quoted(path("a.score")) + " " + quoted(path("b.score")) + " -o x", 2,
          "expected one score and -o"},
-        {"a missing score", quoted(path("missing.score")) + " -o " + quoted(path("out.cmf")), 1, "cannot open"},
+        {"a missing score", quoted(path("missing.score")) + " -o " + quoted(path("out.cmf")), 1, "cannot read"},
         {"a bar too long", quoted(path("long_bar.score")) + " -o " + quoted(path("out.cmf")), 1,
          "long_bar.score: line 11: this bar of track 'melody' lasts 288 ticks"},
     };

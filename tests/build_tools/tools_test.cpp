@@ -91,7 +91,7 @@ TEST_F(ToolsTest, AFailedRunLeavesAnyEarlierOutputAlone) {
         {MAKE_SCREEN,
          {"a screen source with no rows", quoted(path("short.txt")) + " -o " + out,
           "short.txt: line 4, column 1: the [text] section has 0 rows"}},
-        {MAKE_SCREEN, {"a missing screen source", quoted(path("missing.txt")) + " -o " + out, "cannot open"}},
+        {MAKE_SCREEN, {"a missing screen source", quoted(path("missing.txt")) + " -o " + out, "cannot read"}},
         {PSF_TO_FONT, {"a truncated font", quoted(path("half.psf.gz")) + " -o " + out, "cannot decompress"}},
         {MAKE_BLOCK,
          {"a song too long",

@@ -262,7 +262,7 @@ TEST_F(PngWriterTest, FailedWritesLeaveNoFile) {
         {"missing folder", BadWrite::MissingFolder, "No such file or directory"},
         // The temporary file is written in full and only the rename fails,
         // so this also checks that the temporary is removed.
-        {"path is a folder", BadWrite::PathIsFolder, "directory"},
+        {"path is a folder", BadWrite::PathIsFolder, "it is a folder"},
         {"zero width", BadWrite::ZeroWidth, "size 0x3"},
         {"negative height", BadWrite::NegativeHeight, "size 7x-1"},
         {"no pixels", BadWrite::NoPixels, "no pixels"},

@@ -264,7 +264,7 @@ TEST_F(VgmWriterTest, FailuresLeaveNoFile) {
         {"missing folder", false, "No such file or directory"},
         // The temporary file is written in full and only the rename fails,
         // so this also checks that the temporary is removed.
-        {"path is a folder", true, "directory"},
+        {"path is a folder", true, "it is a folder"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.label);

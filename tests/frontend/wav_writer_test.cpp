@@ -180,7 +180,7 @@ TEST_F(WavWriterTest, FailuresLeaveNoFile) {
         {"missing folder", BadRecording::MissingFolder, "No such file or directory"},
         // The temporary file is written in full and only the rename fails,
         // so this also checks that the temporary is removed.
-        {"path is a folder", BadRecording::PathIsFolder, "directory"},
+        {"path is a folder", BadRecording::PathIsFolder, "it is a folder"},
         {"zero rate", BadRecording::ZeroRate, "sample rate 0 Hz"},
         {"too long", BadRecording::TooLong, "longer than a WAV file can hold"},
     };

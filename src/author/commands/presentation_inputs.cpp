@@ -12,35 +12,10 @@
 #include "author/songs/midi_to_cmf.h"
 #include "author/importers/screen_import.h"
 #include "author/songs/song_check.h"
+#include "common/file_reading.h"
 #include "fmdriver/cmf_sequencer.h"
 
 namespace author {
-
-namespace {
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot read \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read \"" + path + "\": " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 namespace {
 
@@ -103,7 +78,7 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
 
     if (!inputs.songPath.empty()) {
         std::vector<uint8_t> song;
-        if (!readWholeFile(inputs.songPath, song, error)) {
+        if (!common::readFileUpTo(inputs.songPath, kMostMidiFileBytes, "a song", song, error)) {
             return false;
         }
         // A song is what its content says, whatever its name; a MIDI song

@@ -7,9 +7,10 @@
 #include <span>
 #include <system_error>
 
+#include "author/executables/web_module.h"
 #include "author/importers/sauce.h"
 #include "author/songs/song_check.h"
-#include "author/executables/web_module.h"
+#include "common/file_reading.h"
 #include "core/block/block.h"
 #include "frontend/outputs/png_writer.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kFaviconPixels = 32;
 // No page file is anywhere near this; a bigger one is not a page's.
-constexpr std::uintmax_t kMostFileBytes = 256u << 20;
+constexpr std::size_t kMostFileBytes = 256u << 20;
 
 std::string jsonEscaped(const std::string& text) {
     std::string escaped;
@@ -44,19 +45,7 @@ std::string jsonEscaped(const std::string& text) {
 }  // namespace
 
 bool readWholeFile(const fs::path& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::error_code code;
-    const std::uintmax_t size = fs::file_size(path, code);
-    if (code || size > kMostFileBytes) {
-        error = "cannot read \"" + path.string() + "\"" + (code ? ": " + code.message() : ": it is too large");
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
-        error = "cannot read \"" + path.string() + "\"";
-        return false;
-    }
-    return true;
+    return common::readFileUpTo(path.string(), kMostFileBytes, "a page's file", bytes, error);
 }
 
 

@@ -8,7 +8,7 @@
 #include "author/importers/file_kind.h"
 #include "author/importers/text_art.h"
 #include "author/importers/xbin_file.h"
-#include "file_io.h"
+#include "common/file_reading.h"
 
 namespace author {
 
@@ -232,7 +232,7 @@ bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, Impor
 
 bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!assets::readFile(path, bytes, error)) {
+    if (!common::readFileUpTo(path, kMostScreenFileBytes, "a screen", bytes, error)) {
         return false;
     }
     std::optional<ScreenFormat> format = screenFormatOf(path, bytes, error);

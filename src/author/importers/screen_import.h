@@ -35,6 +35,10 @@ enum class ScreenFormat {
     Text,    // anything else (.txt, .asc, ...): UTF-8 text
 };
 
+// The largest screen file read: an XBin of ten thousand rows is 1.6 MB, and
+// ANSI art rarely a tenth of that.
+constexpr std::size_t kMostScreenFileBytes = 16u << 20;
+
 // The format a file's extension names, compared without regard to case.
 ScreenFormat screenFormatOf(const std::string& path);
 

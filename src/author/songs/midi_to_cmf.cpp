@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cmf_bytes.h"
+#include "common/file_reading.h"
 #include "core/block/block.h"
 #include "fmdriver/cmf_events.h"
 
@@ -563,14 +564,8 @@ bool convertMidiFile(const std::string& path, const std::string& bankPath, const
     if (!bankPath.empty() && !readOplBank(bankPath, bank, error)) {
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read \"" + path + "\"";
-        return false;
-    }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        error = "cannot read \"" + path + "\"";
+    std::vector<uint8_t> bytes;
+    if (!common::readFileUpTo(path, kMostMidiFileBytes, "a MIDI file", bytes, error)) {
         return false;
     }
     if (!convertMidiToCmf(bytes, bank, options, conversion, error)) {

@@ -108,6 +108,10 @@ bool convertMidiToCmf(std::span<const uint8_t> midiBytes, const OplBank& bank, c
 bool convertMidiFile(const std::string& path, const std::string& bankPath, const MidiConversionOptions& options,
                      MidiConversion& conversion, std::string& error);
 
+// The largest MIDI file read: far more than any song of notes holds (a
+// long General MIDI piece is tens of kilobytes).
+constexpr std::size_t kMostMidiFileBytes = 16u << 20;
+
 // Whether a song path names a MIDI file (.mid or .midi, in any case).
 bool isMidiPath(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "author/songs/default_bank.h"
+#include "common/file_reading.h"
 #include "fmdriver/opl_registers.h"
 
 namespace author {
@@ -40,18 +41,12 @@ constexpr std::size_t kSbiRecordAt = 36;
 constexpr std::size_t kIbkRecordsAt = 4;
 constexpr std::size_t kRecordBytes = 16;
 
+// The largest bank file read: a GENMIDI lump is 11,908 bytes, an .ibk
+// 3,204 and an .sbi 52.
+constexpr std::size_t kMostBankFileBytes = 1u << 20;
+
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read \"" + path + "\"";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "cannot read \"" + path + "\"";
-        return false;
-    }
-    return true;
+    return common::readFileUpTo(path, kMostBankFileBytes, "an instrument bank", bytes, error);
 }
 
 bool startsWith(std::span<const uint8_t> bytes, std::string_view signature) {
