@@ -18,6 +18,7 @@
 #include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
+#include "support/cmf_song.h"
 #include "support/fixtures.h"
 #include "support/run_command.h"
 
@@ -286,6 +287,34 @@ TEST_F(AuthorCommand, ASongIsReadForWhatItHolds) {
         ASSERT_EQ(built.exitCode, 0) << name << "\n" << built.output;
     }
     EXPECT_EQ(bytesOf(path("tune.dat.blk")), bytesOf(path("tune.mid.blk")));
+}
+
+// A song's strings run to their NUL: where they are shown, a long one is cut
+// with an ellipsis.
+TEST_F(AuthorCommand, ALongSongTitleIsCutWhereItIsShown) {
+    // The title between the instrument and the music, as the block keeps a
+    // song up to its end of track.
+    std::vector<uint8_t> song = testing_support::oneInstrumentSong({0x00, 0xFF, 0x2F, 0x00});
+    constexpr std::size_t kTitleAt = 56;
+    constexpr std::size_t kMusicAt = kTitleAt + 20'001;
+    song.insert(song.begin() + kTitleAt, 20'000, 'A');
+    song.insert(song.begin() + kMusicAt - 1, 0);
+    song[14] = kTitleAt & 0xFF;
+    song[15] = kTitleAt >> 8;
+    song[8] = kMusicAt & 0xFF;
+    song[9] = kMusicAt >> 8;
+    std::ofstream(path("long.cmf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    const std::string art = (kArt / "endoom.bin").string();
+    ASSERT_EQ(run(kAuthor + " build --screen " + art + " --song " + path("long.cmf") + " -o " + path("show")).exitCode,
+              0);
+    const std::string shown = std::string(119, 'A') + "\u2026";
+    const CommandResult info = run(kAuthor + " info " + path("show"));
+    EXPECT_NE(info.output.find("title:        " + shown + "\n"), std::string::npos) << info.output.substr(0, 400);
+    ASSERT_EQ(run(kAuthor + " web " + path("show") + " -o " + path("page")).exitCode, 0);
+    std::ifstream page(path("page/index.html"));
+    const std::string html(std::istreambuf_iterator<char>(page), {});
+    EXPECT_NE(html.find("<title>" + shown + "</title>"), std::string::npos);
 }
 
 // Each command answers --help with its own options; the tool, --version.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "author/commands/effect_names.h"
+#include "author/commands/shown_text.h"
 
 namespace author {
 
@@ -98,8 +99,8 @@ std::string reportAsText(const BlockReport& report) {
     char version[16];
     std::snprintf(version, sizeof version, "%u.%u", song.version >> 8, song.version & 0xFF);
     return text + "song:           CMF " + version + ", " + std::to_string(song.songLength) + " bytes\n" +
-           "  title:        " + song.title + "\n  composer:     " + song.composer + "\n  remarks:      " +
-           song.remarks + "\n  instruments:  " + std::to_string(song.instrumentCount) + "\n  clock rate:   " +
+           "  title:        " + shownText(song.title) + "\n  composer:     " + shownText(song.composer) +
+           "\n  remarks:      " + shownText(song.remarks) + "\n  instruments:  " + std::to_string(song.instrumentCount) + "\n  clock rate:   " +
            std::to_string(song.ticksPerSecond) + " ticks a second\n  length:       " + seconds(song.lengthSeconds) +
            " s\n  rhythm mode:  " + (song.usesRhythmMode ? "yes" : "no") +
            "\n  transposes:   " + (song.transposes ? "yes" : "no") + "\n";

@@ -7,19 +7,22 @@
 
 namespace author {
 
-bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error,
+PresentationChoice withScreenAsGiven(const PresentationChoice& choice) {
+    if (choice.source.empty() || !choice.inputs.screenPath.empty() || namesPresentation(choice.source)) {
+        return choice;
+    }
+    PresentationChoice asScreen = choice;
+    asScreen.source.clear();
+    asScreen.inputs.screenPath = choice.source;
+    return asScreen;
+}
+
+bool choosePresentationBlock(const PresentationChoice& given, Block& block, std::string& error,
                              const std::string& about) {
-    if (!choice.source.empty() && !namesPresentation(choice.source)) {
-        // A person's art given as it stands: a presentation of it is made
-        // with the other inputs, as --screen would.
-        if (!choice.inputs.screenPath.empty()) {
-            error = "\"" + choice.source + "\" is not a presentation, and --screen gives the screen: give one of them";
-            return false;
-        }
-        PresentationChoice asScreen = choice;
-        asScreen.source.clear();
-        asScreen.inputs.screenPath = choice.source;
-        return choosePresentationBlock(asScreen, block, error, about);
+    const PresentationChoice choice = withScreenAsGiven(given);
+    if (!choice.source.empty() && !choice.inputs.screenPath.empty() && !namesPresentation(choice.source)) {
+        error = "\"" + choice.source + "\" is not a presentation, and --screen gives the screen: give one of them";
+        return false;
     }
     if (!choice.source.empty()) {
         return readBlockSource(choice.source, block, error);

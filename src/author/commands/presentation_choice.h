@@ -10,8 +10,13 @@
 
 namespace author {
 
-// Fills `block`; warnings of the build from inputs are reported on stderr,
-// each after `about` when given (a gallery names the file they are about).
+// A person's art given as it stands (a source that is no presentation) is
+// taken as the screen, as --screen would give it.
+PresentationChoice withScreenAsGiven(const PresentationChoice& choice);
+
+// Fills `block` (from `choice` as withScreenAsGiven takes it); warnings of
+// the build from inputs are reported on stderr, each after `about` when
+// given (a gallery names the file they are about).
 bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error,
                              const std::string& about = "");
 

@@ -64,7 +64,7 @@ int runWeb(const WebRequest& request) {
         reportError(error);
         return kExitInput;
     }
-    const PageTexts texts = pageTextsOf(choice, block);
+    const PageTexts texts = pageTextsOf(withScreenAsGiven(choice), block);
 
     if (const int failed = prepareOutputFolder(output, templateFolder); failed != 0) {
         return failed;

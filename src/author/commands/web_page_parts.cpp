@@ -7,6 +7,7 @@
 #include <span>
 #include <system_error>
 
+#include "author/commands/shown_text.h"
 #include "author/executables/web_module.h"
 #include "author/importers/sauce.h"
 #include "author/songs/song_check.h"
@@ -80,7 +81,7 @@ PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block, cons
     if (readSongInfo(std::span<const uint8_t>(block).subspan(core::kMusicAreaOffset, core::kMusicAreaSize), song,
                      ignored) &&
         song.hasEndOfTrack) {
-        texts.songTitle = song.title;
+        texts.songTitle = shownText(song.title);
         texts.songSeconds = song.lengthSeconds;
     }
     if (!texts.artTitle.empty()) {
