@@ -352,10 +352,29 @@ TEST_F(AuthorCommand, OptionValuesAfterAnEqualsSign) {
     ASSERT_EQ(run(kAuthor + " build --screen " + screen + " --open fold --prompt-row 12 -o " + path("b.exe")).exitCode,
               0);
     EXPECT_EQ(bytesOf(path("a.exe")), bytesOf(path("b.exe")));
+    // A short option's value after an equals sign is the value, not "=...".
+    ASSERT_EQ(run(kAuthor + " build --screen " + screen + " --open fold --prompt-row 12 -o=" + path("c.exe")).exitCode,
+              0);
+    EXPECT_EQ(bytesOf(path("c.exe")), bytesOf(path("b.exe")));
     const CommandResult played =
         run(kAuthor + " play " + path("a.exe") + " --display=none --keys=enter@wait+0.5 --screenshot=" + path("a.png"));
     EXPECT_EQ(played.exitCode, 0) << played.output;
     EXPECT_TRUE(fs::exists(path("a.png")));
+}
+
+// A file whose name begins with a dash is given after "--"; without it, the
+// refusal says so.
+TEST_F(AuthorCommand, ANameBeginningWithADashGoesAfterTwoDashes) {
+    fs::copy_file(kArt / "endoom.bin", folder_ / "-art.bin");
+    const std::string inFolder = "cd " + folder_.string() + " && " + kAuthor;
+    const CommandResult refused = run(inFolder + " info -art.bin");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("\"-art.bin\" begins with a dash, so it reads as an option: give it after --, as "
+                                  "in textshow-author info -- -art.bin"),
+              std::string::npos)
+        << refused.output;
+    const CommandResult taken = run(inFolder + " info -- -art.bin");
+    EXPECT_EQ(taken.exitCode, 0) << taken.output;
 }
 
 TEST_F(AuthorCommand, RenderWritesFramesAndAudio) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ constexpr const char* kDescription =
     "them into a copy of the textshow player, and reads presentations back.";
 
 constexpr const char* kExitStatus =
+    "A file name that begins with a dash goes after --, as in\n"
+    "textshow-author info -- -art.ans.\n\n"
     "Exit status: 0, 2 for a bad command line, 3 for an input refused, 4 for an\n"
     "output that could not be written. COMMAND --help tells more of each.";
 
@@ -273,7 +276,33 @@ std::vector<CLI::App*> commandsOf(CLI::App& cli) {
 
 const char* versionText() { return "textshow-author " TEXTSHOW_VERSION; }
 
-int runCommandLine(int argc, char** argv) {
+// The arguments as given, but for a short option written with its value
+// after an equals sign ("-o=show"), which CLI11 would take as the value
+// "=show": it is split into the option and its value, as "--output=show"
+// would be.
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (i > 0 && argument.size() > 2 && argument[0] == '-' && argument[1] != '-' && argument[2] == '=') {
+            arguments.push_back(argument.substr(0, 2));
+            arguments.push_back(argument.substr(3));
+        } else {
+            arguments.push_back(argument);
+        }
+    }
+    return arguments;
+}
+
+int runCommandLine(int givenCount, char** givenArguments) {
+    std::vector<std::string> argumentTexts = argumentsOf(givenCount, givenArguments);
+    std::vector<char*> argumentPointers;
+    for (std::string& text : argumentTexts) {
+        argumentPointers.push_back(text.data());
+    }
+    const int argc = static_cast<int>(argumentPointers.size());
+    char** argv = argumentPointers.data();
+
     CLI::App cli(kDescription, "textshow-author");
     cli.set_help_flag("-h,--help", "show this text and exit");
     cli.set_help_all_flag("--help-all", "show the help of every command and exit");
@@ -329,10 +358,16 @@ int runCommandLine(int argc, char** argv) {
         const std::vector<CLI::App*> parsed = cli.get_subcommands();
         const std::string command = parsed.empty() ? std::string() : parsed.front()->get_name() + " ";
         std::string message = error.what();
-        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !parsed.empty()) {
-            // A mistyped option is named, with the one it most likely meant.
+        if (!parsed.empty()) {
+            // A mistyped option is named, with the one it most likely meant;
+            // a file whose name begins with a dash reads as an option.
             const std::vector<std::string> arguments(argv + 2, argv + argc);
-            if (const auto unexpected = common::firstUnexpectedArgument(*parsed.front(), arguments, true)) {
+            const auto unexpected = common::firstUnexpectedArgument(*parsed.front(), arguments, true);
+            std::error_code code;
+            if (unexpected && std::filesystem::exists(unexpected->text, code)) {
+                message = "\"" + unexpected->text + "\" begins with a dash, so it reads as an option: give it after " +
+                          "--, as in textshow-author " + parsed.front()->get_name() + " -- " + unexpected->text;
+            } else if (unexpected && dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
                 message = common::describeUnknownOption(*unexpected);
             }
         }
