@@ -67,8 +67,15 @@ awk '
     if (command == "") {
       if (line ~ /^[ \t]*(#|$)/) next
       start = NR
+    } else {
+      sub(/^[ \t]+/, "", line)
     }
-    if (line ~ /\\$/) { command = command substr(line, 1, length(line) - 1) " "; next }
+    if (line ~ /\\$/) {
+      line = substr(line, 1, length(line) - 1)
+      sub(/[ \t]+$/, "", line)
+      command = command line " "
+      next
+    }
     command = command line
     flush()
   }
