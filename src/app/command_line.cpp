@@ -124,8 +124,8 @@ void describeOptions(CLI::App& cli, Options& options) {
     cli.add_option("--frames", options.framesFolder, "write every frame as DIR/frame-NNNNNN.png")->type_name("DIR");
     cli.add_option("--trace", options.tracePath,
                    "write every port access, software interrupt, frame\n"
-                   "and the exit as JSON Lines (the README tells the\n"
-                   "fields: /usr/share/doc/textshow/README.md)")
+                   "and the exit as JSON Lines; the fields are in\n"
+                   "/usr/share/doc/textshow/docs/trace.md")
         ->type_name("FILE");
     cli.add_option("--wav", options.wavPath,
                    "write the music as 16-bit stereo PCM at 49,716 Hz,\nin step with the frames (in any display)")

@@ -58,8 +58,8 @@ files=(
 )
 $dos && files+=(./usr/share/textshow/dos/TEXTSHOW.EXE ./usr/share/textshow/dos/TEXTFM.COM)
 $web && files+=(./usr/share/textshow/web/index.html ./usr/share/textshow/web/textshow.wasm)
-# The README, where textshow's own --help sends the reader.
-readme="$("$build/src/textshow" --help | grep -o '/usr/share/doc/textshow/[A-Za-z.]*' | head -n 1 || true)"
+# The trace's description, where textshow's own --help sends the reader.
+readme="$("$build/src/textshow" --help | grep -o '/usr/share/doc/textshow/[A-Za-z/]*\.md' | head -n 1 || true)"
 [ -n "$readme" ] || fail "textshow --help names no file in /usr/share/doc/textshow"
 files+=(".$readme")
 for file in "${files[@]}"; do

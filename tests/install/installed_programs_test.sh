@@ -26,7 +26,8 @@ cmake --install "$build" --prefix "$root/stage/usr" >"$root/install.log" || { ca
 mkdir "$root/moved"
 mv "$root/stage/usr" "$root/moved/usr"
 prefix="$root/moved/usr"
-for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/genmidi.LICENSE \
+for file in bin/textshow bin/textshow-author share/doc/textshow/README.md share/doc/textshow/docs/trace.md \
+  share/doc/textshow/genmidi.LICENSE \
   share/doc/textshow/copyright; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -41,7 +42,7 @@ if command -v help2man >/dev/null; then
   # What each page must hold beyond --help, section by section: the page,
   # the section's title and a line of it (as help2man writes it).
   sections=(
-    "textshow|OPTIONS|/usr/share/doc/textshow/README.md"
+    "textshow|OPTIONS|/usr/share/doc/textshow/docs/trace.md"
     "textshow|EXAMPLES|\fBtextshow \-\-display terminal\fR"
     "textshow|SEE ALSO|.BR textshow\-author (1)"
     "textshow-author|EXAMPLES|\fBtextshow\-author build \-\-screen art.ans \-\-song tune.cmf \-o show\fR"
