@@ -286,8 +286,9 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     }
     // An empty file has no bytes to hand fwrite (an empty span's data may be null).
     if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+        const int failure = errno;
         file.discard();
-        error = "cannot write \"" + path + "\"";
+        error = "cannot write \"" + path + "\": " + describeErrno(failure);
         return false;
     }
     return file.commit(error);

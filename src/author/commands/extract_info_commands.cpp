@@ -8,6 +8,7 @@
 #include "author/commands/commands.h"
 #include "author/commands/presentation_choice.h"
 #include "common/atomic_file.h"
+#include "common/staged_folder.h"
 
 namespace author {
 
@@ -32,20 +33,24 @@ int runExtract(const ExtractRequest& request) {
         reportError(error);
         return kExitInput;
     }
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    if (code) {
-        reportError("cannot create \"" + folder + "\": " + code.message());
+    // A new (or empty) folder appears with all four files or not at all; a
+    // folder that holds other files may be a person's, so the four are
+    // written into it, each whole.
+    common::StagedFolder staged;
+    const bool stagedWhole = common::isAbsentOrEmpty(folder);
+    if (stagedWhole && !staged.open(folder, error)) {
+        reportError(error);
         return kExitOutput;
     }
     const std::span<const uint8_t> all(block);
     const std::span<const uint8_t> area = all.subspan(core::kMusicAreaOffset, core::kMusicAreaSize);
-    const std::filesystem::path base(folder);
+    const std::filesystem::path base = stagedWhole ? staged.path() : std::filesystem::path(folder);
     const bool written =
         writeFile(base / "screen.bin", all.subspan(core::kScreenImageOffset, core::kScreenImageSize), error) &&
         writeFile(base / "font.f16", all.subspan(core::kFontImageOffset, core::kFontImageSize), error) &&
         writeFile(base / "song.cmf", area.first(songExtent(area)), error) &&
-        writeFile(base / "options.json", textBytes(optionsAsJson(describeBlock(block))), error);
+        writeFile(base / "options.json", textBytes(optionsAsJson(describeBlock(block))), error) &&
+        (!stagedWhole || staged.commit(error));
     if (!written) {
         reportError(error);
         return kExitOutput;

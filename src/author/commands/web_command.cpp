@@ -66,10 +66,11 @@ int runWeb(const WebRequest& request) {
     }
     const PageTexts texts = pageTextsOf(withScreenAsGiven(choice), block);
 
-    if (const int failed = prepareOutputFolder(output, templateFolder); failed != 0) {
+    common::StagedFolder staged;
+    if (const int failed = prepareOutputFolder(output, templateFolder, staged); failed != 0) {
         return failed;
     }
-    const fs::path folder(output);
+    const fs::path folder = staged.path();
     std::string favicon;
     if (!writePngFile((folder / kPosterFile).string(), poster, error) || !faviconDataUrl(poster, folder, favicon, error)) {
         reportError(error);
@@ -83,7 +84,7 @@ int runWeb(const WebRequest& request) {
         !common::writeFileAtomically((folder / kDetailsFile).string(), std::vector<uint8_t>(json.begin(), json.end()),
                                        error) ||
         !common::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
-        !common::writeFileAtomically((folder / kModuleFile).string(), module, error)) {
+        !common::writeFileAtomically((folder / kModuleFile).string(), module, error) || !staged.commit(error)) {
         reportError(error);
         return kExitOutput;
     }

@@ -156,10 +156,11 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
         entries.push_back(std::move(entry));
     }
 
-    if (const int failed = prepareOutputFolder(request.outputFolder, templateFolder); failed != 0) {
+    common::StagedFolder staged;
+    if (const int failed = prepareOutputFolder(request.outputFolder, templateFolder, staged); failed != 0) {
         return failed;
     }
-    const fs::path folder(request.outputFolder);
+    const fs::path folder = staged.path();
     const auto writeText = [&error](const fs::path& path, const std::string& text) {
         return common::writeFileAtomically(path.string(), std::vector<uint8_t>(text.begin(), text.end()), error);
     };
@@ -185,7 +186,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
     // it links to is.
     if (!common::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
         !common::writeFileAtomically((folder / kModuleFile).string(), files.module, error) ||
-        !writeText(folder / kPageFile, galleryIndex(entries))) {
+        !writeText(folder / kPageFile, galleryIndex(entries)) || !staged.commit(error)) {
         reportError(error);
         return kExitOutput;
     }

@@ -171,15 +171,22 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
     return {page.begin(), page.end()};
 }
 
-int prepareOutputFolder(const std::string& output, const std::string& templateFolder) {
+int prepareOutputFolder(const std::string& output, const std::string& templateFolder, common::StagedFolder& staged) {
     std::error_code code;
     if (fs::equivalent(output, templateFolder, code)) {
         reportError("web: the output \"" + output + "\" is the template's folder; give another");
         return kExitUsage;
     }
-    fs::create_directories(output, code);
-    if (code) {
-        reportError("cannot create \"" + output + "\": " + code.message());
+    // A page replaces an earlier page whole; a folder of other files is a
+    // person's, which it does not take.
+    if (!common::isAbsentOrEmpty(output) && !fs::exists(fs::path(output) / kModuleFile, code)) {
+        reportError("web: \"" + output + "\" holds files that are not a page's (it has no " + kModuleFile +
+                    "): give a new folder, or an empty one");
+        return kExitUsage;
+    }
+    std::string error;
+    if (!staged.open(output, error)) {
+        reportError(error);
         return kExitOutput;
     }
     return 0;

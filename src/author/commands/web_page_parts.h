@@ -13,6 +13,7 @@
 #include "author/commands/commands.h"
 #include "author/commands/presentation_inputs.h"
 #include "author/commands/web_poster.h"
+#include "common/staged_folder.h"
 
 namespace author {
 
@@ -69,10 +70,11 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
                                   const std::string& posterFile = kPosterFile, const std::string& pageFile = "",
                                   const std::string& moreHead = "");
 
-// Makes the folder a page (or a gallery) is written to. Returns 0, or the
-// exit code after saying why: the folder is the template's, or cannot be
-// made.
-int prepareOutputFolder(const std::string& output, const std::string& templateFolder);
+// Stages the folder a page (or a gallery) is written to: its files go into
+// `staged`, which replaces the folder whole when committed. Returns 0, or
+// the exit code after saying why: the folder is the template's, holds
+// files that are not a page's, or cannot be staged.
+int prepareOutputFolder(const std::string& output, const std::string& templateFolder, common::StagedFolder& staged);
 
 bool writePngFile(const std::string& path, const PosterImage& image, std::string& error);
 // The favicon as a data URL, made through a file in `folder` that is
