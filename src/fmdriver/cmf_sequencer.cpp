@@ -296,9 +296,17 @@ void CmfSequencer::resetVoices() {
 
 // End of the song (its end of track, event 0xFC, or a stop): the genuine
 // driver's closing writes (0x83 once a melodic voice, then 0xBD with its
-// drums off), then every voice keyed off: the genuine driver leaves the
-// notes it holds sounding, so after a stop under DOS a chord would go on
-// at the prompt. Then the status byte goes to 0.
+// drums off), then every voice keyed off (B0-B8 as last written, the key-on
+// bit clear). The key-offs are ours, not the genuine driver's: it stops at
+// its closing writes and keys nothing off (in its logs of the fixture songs
+// every note has ended before the song does), so a note still held at the
+// end would drone on, under DOS at the prompt after the player has exited.
+// We keep them for the sound, at the song's natural end as at a stop:
+// nothing sounds after the song (tests/music/driver_silence_test.cpp, and
+// DOSBox's wave capture at the prompt after a stop in
+// tests/dos/dos_silence_test.cpp). The fidelity test checks these nine
+// writes and then leaves them out of its comparison with the genuine logs.
+// Then the status byte goes to 0.
 void CmfSequencer::endSong() {
     playing_ = false;
     paused_ = false;
