@@ -89,8 +89,9 @@ public:
 private:
     struct Voice {
         bool sounding = false;
-        // A channel holds the voice: its last note was the channel's, and no
-        // reset nor program change on that channel has let the voice go since.
+        // A channel holds the voice: the voice's last note was the channel's,
+        // and since then neither a reset nor a program change on that channel
+        // has let it go.
         bool held = false;
         uint8_t channel = 0;  // the channel of its last note
         uint8_t key = 0;

@@ -127,7 +127,8 @@ inline std::vector<ProgramChangeSong> programChangeSongs() {
          withSix({{24, 2, 1}})},
         // Channel 0's program goes 2 -> 0 -> 2 with no note between, then to
         // the number it has: each time its next note loads record 2 again,
-        // into the voice that still holds it. With no program change, no load.
+        // into voice 0, which has record 2 in it already. With no program
+        // change, no load.
         {"AProgramChangedAwayAndBackLoadsItsRecordAgain",
          {rhythmModeOn(0), program(0, 0, 2), on(0, 0, 60), off(12, 0, 60),
           program(24, 0, 0), program(24, 0, 2), on(24, 0, 62), off(36, 0, 62),
