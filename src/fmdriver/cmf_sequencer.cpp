@@ -296,9 +296,17 @@ void CmfSequencer::resetVoices() {
 
 // End of the song (its end of track, event 0xFC, or a stop): the genuine
 // driver's closing writes (0x83 once a melodic voice, then 0xBD with its
-// drums off), then every voice keyed off: the genuine driver leaves the
-// notes it holds sounding, so after a stop under DOS a chord would go on
-// at the prompt. Then the status byte goes to 0.
+// drums off), then every voice keyed off (B0-B8 as last written, the key-on
+// bit clear). The key-offs are ours, not the genuine driver's: it stops at
+// its closing writes and keys nothing off (in its logs of the fixture songs
+// every note has ended before the song does), so a note still held at the
+// end would drone on, under DOS at the prompt after the player has exited.
+// We keep them for the sound, at the song's natural end as at a stop:
+// nothing sounds after the song (tests/music/driver_silence_test.cpp, and
+// DOSBox's wave capture at the prompt after a stop in
+// tests/dos/dos_silence_test.cpp). The fidelity test checks these nine
+// writes and then leaves them out of its comparison with the genuine logs.
+// Then the status byte goes to 0.
 void CmfSequencer::endSong() {
     playing_ = false;
     paused_ = false;
@@ -347,8 +355,20 @@ void CmfSequencer::controlChange(uint8_t channel, uint8_t controller, uint8_t va
     }
 }
 
+// A program change lets go of the voices its channel holds and is not
+// sounding: they become free voices that no channel holds, as after a
+// reset. So the channel's next note takes a voice by the order
+// allocateVoice gives any channel, not the one the channel played last,
+// and whichever voice it takes is loaded with the instrument again, even
+// when the program has come back to the number it had.
 void CmfSequencer::programChange(uint8_t channel, uint8_t program) {
     channelProgram_[channel] = program;
+    for (uint8_t voice = 0; voice < melodicVoiceCount(); ++voice) {
+        Voice& state = voices_[voice];
+        if (state.held && !state.sounding && state.channel == channel) {
+            state.held = false;
+        }
+    }
     if (rhythmMode_ && channel >= kFirstDrumChannel) {
         loadDrumInstrument(static_cast<uint8_t>(channel - kFirstDrumChannel), channelInstrument(channel));
     }
@@ -392,17 +412,31 @@ void CmfSequencer::transposeChannel(uint8_t channel, int16_t fraction) {
     }
 }
 
-// A free voice the channel used last; else one never used; else any free
-// one; else the one sounding longest, keyed off first.
+// The genuine driver's voice for a note, as its logs show it: the lowest
+// free voice the note's channel holds; else the lowest voice no channel
+// holds (none has played since a reset, or its channel's program change let
+// it go: programChange); else the lowest free voice; else the one sounding
+// longest, keyed off first.
+// In the genuine driver's logs of the four fixture songs, 26 notes follow a
+// program change on their channel, and each takes the voice this gives. They
+// show where a voice let go ranks: with the voices no channel holds, ahead
+// of the free voices that other channels hold. In 15.cmf at tick 896 channel
+// 3 takes the voice it let go, 3, and not the lower free voice 2 that channel
+// 2 holds; so too at 1920, and in FUNKY.CMF at 4608 and 5529. There the voice
+// let go is the only one no channel holds, so keeping it the channel's would
+// give the same voices; a log of another song, kept back from the fixtures,
+// tells the two apart: with voices 0 and 1 sounding, channels 1 and 2 hold
+// the free voices 3 and 4, each takes a program change and a note, and the
+// genuine driver gives them voices 2 and 3, where keeping would give 3 and 4.
 uint8_t CmfSequencer::allocateVoice(uint8_t channel) {
     const uint8_t count = melodicVoiceCount();
     for (uint8_t voice = 0; voice < count; ++voice) {
-        if (!voices_[voice].sounding && voices_[voice].used && voices_[voice].channel == channel) {
+        if (!voices_[voice].sounding && voices_[voice].held && voices_[voice].channel == channel) {
             return voice;
         }
     }
     for (uint8_t voice = 0; voice < count; ++voice) {
-        if (!voices_[voice].used) {
+        if (!voices_[voice].held) {
             return voice;
         }
     }
@@ -452,9 +486,14 @@ void CmfSequencer::noteOn(uint8_t channel, uint8_t key, uint8_t velocity) {
     const uint8_t voice = allocateVoice(channel);
     const uint16_t instrument = channelInstrument(channel);
     Voice& state = voices_[voice];
-    // The genuine driver loads the instrument again whenever the voice last
-    // played for another channel, even when it holds the same record.
-    if (state.instrument != instrument || state.channel != channel || !state.used) {
+    // The instrument is loaded unless the channel still holds the voice with
+    // the channel's record in it. The genuine driver loads it again whenever
+    // the voice last played for another channel, even when it holds the same
+    // record (15.cmf at tick 896: channel 1 on voice 1, after channel 0, both
+    // at program 0), and after a program change on the channel, which let the
+    // voice go (the kept-back log: a voice loaded again after its channel's
+    // program went 2 -> 0 -> 2 with no note between).
+    if (!state.held || state.channel != channel || state.instrument != instrument) {
         loadInstrument(voice, instrument);
     }
     const uint8_t level = levelForVelocity(instrumentByte(instrument, opl::kCarrierLevel), velocity);
@@ -463,7 +502,7 @@ void CmfSequencer::noteOn(uint8_t channel, uint8_t key, uint8_t velocity) {
     writeRegister(opl::kFrequencyLow, voice, state.frequencyLow);
     writeRegister(opl::kKeyBlockFrequencyHigh, voice, static_cast<uint8_t>(state.blockAndFrequencyHigh | 0x20));
     state.sounding = true;
-    state.used = true;
+    state.held = true;
     state.channel = channel;
     state.key = key;
     state.startOrder = ++noteCounter_;

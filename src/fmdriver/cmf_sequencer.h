@@ -89,8 +89,11 @@ public:
 private:
     struct Voice {
         bool sounding = false;
-        bool used = false;
-        uint8_t channel = 0;
+        // A channel holds the voice: the voice's last note was the channel's,
+        // and since then neither a reset nor a program change on that channel
+        // has let it go.
+        bool held = false;
+        uint8_t channel = 0;  // the channel of its last note
         uint8_t key = 0;
         uint16_t instrument = kNoInstrument;  // the record loaded in the voice
         uint32_t startOrder = 0;

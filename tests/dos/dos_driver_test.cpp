@@ -2,7 +2,9 @@
 // TEXTFM.COM makes to DOSBox's OPL, as DOSBox's raw OPL capture records
 // them, are the emulated driver's writes for the same presentation, in the
 // same order, each in the same timer tick (at the same time, to within
-// DOSBox's millisecond and the real chip's write delays).
+// DOSBox's millisecond and the real chip's write delays). The songs are the
+// fixture songs and one the tests make, whose program changes reach the
+// voice choices the fixture songs never do (support/program_change_songs.h).
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "dos/dosbox_session.h"
 #include "dos/dro_file.h"
 #include "support/fixtures.h"
+#include "support/program_change_songs.h"
 #include "support/run_command.h"
 #include "support/vgm_log.h"
 
@@ -95,17 +100,33 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class DosDriver : public ::testing::TestWithParam<std::string> {};
+struct DosSong {
+    std::string name;     // a fixture song's file, or the name of one the tests make
+    bool madeByTheTests;  // testing_support::programChangesSong()
+};
+
+void PrintTo(const DosSong& song, std::ostream* out) { *out << song.name; }
+
+class DosDriver : public ::testing::TestWithParam<DosSong> {};
 
 TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
-    TEXTSHOW_NEEDS_DRIVER_FIXTURES();
-    const std::string song = GetParam();
+    if (!GetParam().madeByTheTests) {
+        TEXTSHOW_NEEDS_DRIVER_FIXTURES();
+    }
+    const std::string song = GetParam().name;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-song-" + song);
     std::filesystem::create_directories(folder);
+    const std::filesystem::path songFile =
+        GetParam().madeByTheTests ? folder / (song + ".cmf") : testing_support::driverFixture(song);
+    if (GetParam().madeByTheTests) {
+        const std::vector<uint8_t> bytes = testing_support::programChangesSong();
+        std::ofstream(songFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +
-                                  TEXTSHOW_ART_FIXTURES_DIR + "/endoom.bin --song " +
-                                  testing_support::driverFixture(song).string() + " --open none --reveal none --close none -o " +
-                                  (folder / "SHOW.EXE").string() + " --block-out " + (folder / "block.bin").string());
+                                  TEXTSHOW_ART_FIXTURES_DIR + "/endoom.bin --song " + songFile.string() +
+                                  " --open none --reveal none --close none -o " + (folder / "SHOW.EXE").string() +
+                                  " --block-out " + (folder / "block.bin").string());
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const auto emulated = runCommand(std::string(TEXTSHOW_EXECUTABLE) + " --display none --block " +
                                      (folder / "block.bin").string() + " --keys enter@wait+10 --vgm " +
@@ -175,9 +196,12 @@ TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, DosDriver, ::testing::Values("01.cmf", "15.cmf", "VOLTEST.CMF", "FUNKY.CMF"),
-                         [](const ::testing::TestParamInfo<std::string>& param) {
-                             return param.param.substr(0, param.param.find('.'));
+INSTANTIATE_TEST_SUITE_P(Songs, DosDriver,
+                         ::testing::Values(DosSong{"01.cmf", false}, DosSong{"15.cmf", false},
+                                           DosSong{"VOLTEST.CMF", false}, DosSong{"FUNKY.CMF", false},
+                                           DosSong{"ProgramChanges", true}),
+                         [](const ::testing::TestParamInfo<DosSong>& param) {
+                             return param.param.name.substr(0, param.param.name.find('.'));
                          });
 
 }  // namespace
