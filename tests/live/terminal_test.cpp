@@ -31,6 +31,12 @@ std::string readFile(const std::filesystem::path& path) {
 // reads, or the terminal, as when a person runs it.
 enum class StandardError { ToFile, ToTerminal };
 
+// A name no other session has, in this process or another one.
+std::string uniqueSessionName() {
+    static int sessions = 0;
+    return "textshow-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+}
+
 // One tmux server of the test's own, with one session running textshow in
 // a shell that writes down the exit code and the terminal's mode afterwards.
 // `environment` sets the sound driver (by default SDL's dummy device).
@@ -39,7 +45,7 @@ public:
     TmuxSession(const std::string& arguments, int columns, int rows,
                 const std::string& environment = "SDL_AUDIODRIVER=dummy",
                 StandardError standardError = StandardError::ToFile)
-        : socket_("textshow-test-" + std::to_string(getpid())),
+        : socket_(uniqueSessionName()),
           folder_(std::filesystem::temp_directory_path() / socket_) {
         std::filesystem::create_directories(folder_);
         const std::string errors =
