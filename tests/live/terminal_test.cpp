@@ -239,4 +239,17 @@ TEST(Terminal, ATerminalTooSmallIsToldSo) {
         << session.errors();
 }
 
+// A display that does not answer (and no XDG_RUNTIME_DIR, so that the
+// Wayland library SDL tries next has something to complain about): the
+// run falls back to the terminal, and standard error has textshow's lines
+// alone.
+TEST(Terminal, ADisplayThatDoesNotAnswerFallsBackToTheTerminalWithoutLibraryNoise) {
+    TmuxSession session("", 80, 25,
+                        "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:65000 SDL_AUDIODRIVER=dummy");
+    ASSERT_TRUE(session.waitForText("text-mode presentations")) << session.errors();
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+    EXPECT_EQ(session.errors(), "textshow: stopped with Escape\n");
+}
+
 }  // namespace
