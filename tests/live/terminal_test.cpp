@@ -62,8 +62,12 @@ public:
         std::filesystem::remove_all(folder_);
     }
 
-    std::vector<std::string> screen() const {
-        const std::string text = runCommand(tmux("capture-pane -p -t show")).output;
+    // The pane's lines; with Colours::Kept, with the escape sequences of
+    // their colours and attributes as well.
+    enum class Colours { Left, Kept };
+    std::vector<std::string> screen(Colours colours = Colours::Left) const {
+        const std::string text =
+            runCommand(tmux(colours == Colours::Kept ? "capture-pane -e -p -t show" : "capture-pane -p -t show")).output;
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -237,6 +241,26 @@ TEST(Terminal, ATerminalTooSmallIsToldSo) {
     EXPECT_NE(session.errors().find("the terminal is 70 x 20; the presentation needs at least 80 x 25"),
               std::string::npos)
         << session.errors();
+}
+
+// TERM=dumb: the art's characters in their places, and not one escape
+// sequence of colour or attribute in the terminal's cells.
+TEST(Terminal, ADumbTerminalShowsTheCharactersWithoutColour) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    TmuxSession session("--display terminal", 80, 25, "TERM=dumb SDL_AUDIODRIVER=dummy");
+    const auto inPlace = [&, row = row, column = column] {
+        const std::vector<std::string> screen = session.screen();
+        return screen.size() == 25 &&
+               characterColumnOf(screen[static_cast<std::size_t>(row)], title) == static_cast<std::size_t>(column);
+    };
+    ASSERT_TRUE(session.waitFor(inPlace)) << session.errors();
+    for (const std::string& line : session.screen(TmuxSession::Colours::Kept)) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    }
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
 }
 
 // A display that does not answer (and no XDG_RUNTIME_DIR, so that the

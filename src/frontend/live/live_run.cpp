@@ -42,8 +42,7 @@ std::unique_ptr<LiveDisplay> openDisplay(const LiveOptions& options, LiveOutcome
         outcome.error = terminalError;
         return nullptr;
     }
-    outcome.displayName = std::string("terminal (") +
-                          (terminal->colours() == TerminalColours::TrueColour ? "24-bit colour" : "256 colours") + ")";
+    outcome.displayName = std::string("terminal (") + nameOf(terminal->colours()) + ")";
     return terminal;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "frontend/terminal/terminal_input.h"
@@ -52,14 +51,6 @@ void restoreHandlers() {
     sigaction(SIGPIPE, &savedActions[slot], nullptr);
 }
 
-TerminalColours coloursOfTerminal() {
-    const char* colourTerm = std::getenv("COLORTERM");
-    if (colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
-        return TerminalColours::TrueColour;
-    }
-    return TerminalColours::Palette256;
-}
-
 constexpr const char* kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr const char* kLeaveScreen = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
 
@@ -100,7 +91,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {
         restoreHandlers();
         return nullptr;
     }
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(saved, coloursOfTerminal()));
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(saved, coloursOfEnvironment(environmentOfProcess())));
     display->writeAll(kEnterScreen);
     std::string unused;
     display->fitsAndPlace(unused);

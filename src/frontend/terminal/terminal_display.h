@@ -1,8 +1,9 @@
 #pragma once
 
 // The terminal front end: the 80 x 25 screen drawn in the terminal the
-// program runs in (its alternate screen, centred), keys read from standard
-// input in raw mode. The terminal is put back as it was (its mode, the
+// program runs in (its alternate screen, centred), in the colours the
+// terminal shows (see terminal_colours.h), keys read from standard input in
+// raw mode. The terminal is put back as it was (its mode, the
 // cursor, the colours, the main screen) whenever the run ends: normally,
 // with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails.
 
