@@ -103,6 +103,9 @@ public:
         return -1;
     }
     void sendKeys(const std::string& keys) const { runCommand(tmux("send-keys -t show " + keys)); }
+    void resize(int columns, int rows) const {
+        runCommand(tmux("resize-window -t show -x " + std::to_string(columns) + " -y " + std::to_string(rows)));
+    }
     std::string paneFlags() const {
         return runCommand(tmux("display -p -t show '#{cursor_flag} #{alternate_on}'")).output;
     }
@@ -238,9 +241,70 @@ TEST(Terminal, WithNoSoundDeviceOneLineSaysItPlaysSilent) {
 TEST(Terminal, ATerminalTooSmallIsToldSo) {
     TmuxSession session("--display terminal", 70, 20);
     EXPECT_EQ(session.waitForExit(), 2);
-    EXPECT_NE(session.errors().find("the terminal is 70 x 20; the presentation needs at least 80 x 25"),
+    EXPECT_NE(session.errors().find("the terminal is 70 x 20; the presentation needs at least 80 x 24"),
               std::string::npos)
         << session.errors();
+}
+
+// A terminal of 80 x 24 (xterm's own size) shows rows 0-23 from its top
+// line, the prompt on the lowest row a block can give it (23, counted from
+// 1) among them; once the terminal is put back, one line says how to see
+// the rest.
+TEST(Terminal, TwentyFourRowsShowAllButTheBottomRowAndSaySo) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    std::string block = readFile(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    ASSERT_EQ(block.size(), core::kBlockSize);
+    block[core::kOptionsOffset + core::kPromptRowIndex] = 23;
+    const std::filesystem::path blockFile =
+        std::filesystem::temp_directory_path() / (uniqueSessionName() + "-prompt-23.bin");
+    std::ofstream(blockFile, std::ios::binary) << block;
+    TmuxSession session("--display terminal --block " + blockFile.string(), 80, 24);
+    const auto shown = [&, row = row, column = column] {
+        const std::vector<std::string> screen = session.screen();
+        return screen.size() == 24 &&
+               characterColumnOf(screen[static_cast<std::size_t>(row)], title) == static_cast<std::size_t>(column) &&
+               screen[22].find("Jump on [ENTER] to Continue...") != std::string::npos &&
+               screen[23].find("\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591") != std::string::npos;
+    };
+    const bool inPlace = session.waitFor(shown);
+    std::filesystem::remove(blockFile);
+    ASSERT_TRUE(inPlace) << session.errors() << testing::PrintToString(session.screen());
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+    EXPECT_EQ(session.errors(),
+              "textshow: 24 of 25 rows shown; a 25-row terminal or --display window shows all\n"
+              "textshow: stopped with Escape\n");
+    expectTerminalPutBack(session);
+}
+
+// The screen follows the terminal's size as it changes: centred, from the
+// top line in 24 rows, and a line to say so when it has become too small.
+TEST(Terminal, ResizingPlacesTheScreenAgain) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    TmuxSession session("--display terminal", 100, 30);
+    const auto titleAt = [&](int line, int characters) {
+        return [&session, &title, line, characters] {
+            const std::vector<std::string> screen = session.screen();
+            return static_cast<std::size_t>(line) < screen.size() &&
+                   characterColumnOf(screen[static_cast<std::size_t>(line)], title) ==
+                       static_cast<std::size_t>(characters);
+        };
+    };
+    ASSERT_TRUE(session.waitFor(titleAt(row + 2, column + 10))) << session.errors();
+    session.resize(80, 24);
+    EXPECT_TRUE(session.waitFor(titleAt(row, column))) << testing::PrintToString(session.screen());
+    session.resize(70, 20);
+    EXPECT_TRUE(session.waitForText("textshow needs a terminal of 80 x 24; make this one larger"))
+        << testing::PrintToString(session.screen());
+    session.resize(100, 30);
+    EXPECT_TRUE(session.waitFor(titleAt(row + 2, column + 10))) << testing::PrintToString(session.screen());
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+    EXPECT_NE(session.errors().find("textshow: 24 of 25 rows shown"), std::string::npos) << session.errors();
 }
 
 // TERM=dumb: the art's characters in their places, and not one escape

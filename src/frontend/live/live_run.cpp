@@ -72,6 +72,7 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
         session = std::make_unique<LiveSession>(machine, *display, audio.get(), options.keepTimings);
     };
     outcome.result = runPresentation(program, presentation);
+    outcome.displayNote = display->noteAfterRun();
     // The terminal is put back before anything else is written to it.
     display.reset();
     if (session) {

@@ -24,8 +24,11 @@ uint32_t ansiBackgroundParameter(uint32_t ansiColour) { return ansiColour < 8 ? 
 
 }  // namespace
 
+TerminalPainter::TerminalPainter(TerminalColours colours, const ScreenPlacement& placement)
+    : colours_(colours), placement_(placement) {}
+
 TerminalPainter::TerminalPainter(TerminalColours colours, int originRow, int originColumn)
-    : colours_(colours), originRow_(originRow), originColumn_(originColumn) {}
+    : TerminalPainter(colours, ScreenPlacement{originRow, originColumn, 0, kTextRows}) {}
 
 TextCell TerminalPainter::drawnCell(const TextCell& cell) const {
     switch (colours_) {
@@ -79,7 +82,8 @@ std::string TerminalPainter::paint(const TextScreen& screen) {
     if (!anyShown) {
         shown_.emplace();
     }
-    for (int row = 0; row < kTextRows; ++row) {
+    const int endRow = placement_.firstRow + placement_.rowCount;
+    for (int row = placement_.firstRow; row < endRow; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             const std::size_t index = static_cast<std::size_t>(row * kTextColumns + column);
             const TextCell cell = drawnCell(screen[index]);
@@ -89,9 +93,9 @@ std::string TerminalPainter::paint(const TextScreen& screen) {
             (*shown_)[index] = cell;
             if (row != cursorRow || column != cursorColumn) {
                 out += "\x1b[";
-                appendNumber(out, static_cast<uint32_t>(originRow_ + row + 1));
+                appendNumber(out, static_cast<uint32_t>(placement_.originRow + row - placement_.firstRow + 1));
                 out += ';';
-                appendNumber(out, static_cast<uint32_t>(originColumn_ + column + 1));
+                appendNumber(out, static_cast<uint32_t>(placement_.originColumn + column + 1));
                 out += 'H';
             }
             if (!pen || pen->foreground != cell.foreground || pen->background != cell.background) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/terminal/palette_colours.h"
+#include "frontend/terminal/screen_placement.h"
 #include "frontend/terminal/terminal_colours.h"
 #include "frontend/terminal/text_cells.h"
 
@@ -17,6 +18,9 @@ namespace frontend {
 
 class TerminalPainter {
 public:
+    // The rows of the screen that `placement` shows, where it puts them.
+    TerminalPainter(TerminalColours colours, const ScreenPlacement& placement);
+    // The whole screen with its top left corner there.
     TerminalPainter(TerminalColours colours, int originRow, int originColumn);
 
     // The output that changes the terminal from what it shows to `screen`;
@@ -31,9 +35,8 @@ private:
     void appendColours(std::string& out, const TextCell& drawn) const;
 
     TerminalColours colours_;
-    int originRow_;
-    int originColumn_;
-    std::optional<TextScreen> shown_;  // drawn cells
+    ScreenPlacement placement_;
+    std::optional<TextScreen> shown_;  // drawn cells, for the rows shown
 };
 
 }  // namespace frontend
