@@ -330,10 +330,12 @@ TEST(Terminal, ADumbTerminalShowsTheCharactersWithoutColour) {
 // A display that does not answer (and no XDG_RUNTIME_DIR, so that the
 // Wayland library SDL tries next has something to complain about): the
 // run falls back to the terminal, and standard error has textshow's lines
-// alone.
+// alone. (Under the leak checker, its count of the suppressions it used,
+// which is not the program's to print, is left out too.)
 TEST(Terminal, ADisplayThatDoesNotAnswerFallsBackToTheTerminalWithoutLibraryNoise) {
     TmuxSession session("", 80, 25,
-                        "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:65000 SDL_AUDIODRIVER=dummy");
+                        "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:65000 SDL_AUDIODRIVER=dummy "
+                        "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\"");
     ASSERT_TRUE(session.waitForText("text-mode presentations")) << session.errors();
     session.sendKeys("Escape");
     EXPECT_EQ(session.waitForExit(), 6) << session.errors();
