@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
         if (!outcome.soundNote.empty()) {
             std::fprintf(stderr, "textshow: %s\n", outcome.soundNote.c_str());
         }
+        if (!outcome.displayNote.empty()) {
+            std::fprintf(stderr, "textshow: %s\n", outcome.displayNote.c_str());
+        }
         if (options.stats) {
             reportStats(outcome);
         }

@@ -31,6 +31,12 @@ std::string readFile(const std::filesystem::path& path) {
 // reads, or the terminal, as when a person runs it.
 enum class StandardError { ToFile, ToTerminal };
 
+// A name no other session has, in this process or another one.
+std::string uniqueSessionName() {
+    static int sessions = 0;
+    return "textshow-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+}
+
 // One tmux server of the test's own, with one session running textshow in
 // a shell that writes down the exit code and the terminal's mode afterwards.
 // `environment` sets the sound driver (by default SDL's dummy device).
@@ -39,7 +45,7 @@ public:
     TmuxSession(const std::string& arguments, int columns, int rows,
                 const std::string& environment = "SDL_AUDIODRIVER=dummy",
                 StandardError standardError = StandardError::ToFile)
-        : socket_("textshow-test-" + std::to_string(getpid())),
+        : socket_(uniqueSessionName()),
           folder_(std::filesystem::temp_directory_path() / socket_) {
         std::filesystem::create_directories(folder_);
         const std::string errors =
@@ -56,8 +62,12 @@ public:
         std::filesystem::remove_all(folder_);
     }
 
-    std::vector<std::string> screen() const {
-        const std::string text = runCommand(tmux("capture-pane -p -t show")).output;
+    // The pane's lines; with Colours::Kept, with the escape sequences of
+    // their colours and attributes as well.
+    enum class Colours { Left, Kept };
+    std::vector<std::string> screen(Colours colours = Colours::Left) const {
+        const std::string text =
+            runCommand(tmux(colours == Colours::Kept ? "capture-pane -e -p -t show" : "capture-pane -p -t show")).output;
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -93,6 +103,9 @@ public:
         return -1;
     }
     void sendKeys(const std::string& keys) const { runCommand(tmux("send-keys -t show " + keys)); }
+    void resize(int columns, int rows) const {
+        runCommand(tmux("resize-window -t show -x " + std::to_string(columns) + " -y " + std::to_string(rows)));
+    }
     std::string paneFlags() const {
         return runCommand(tmux("display -p -t show '#{cursor_flag} #{alternate_on}'")).output;
     }
@@ -228,9 +241,105 @@ TEST(Terminal, WithNoSoundDeviceOneLineSaysItPlaysSilent) {
 TEST(Terminal, ATerminalTooSmallIsToldSo) {
     TmuxSession session("--display terminal", 70, 20);
     EXPECT_EQ(session.waitForExit(), 2);
-    EXPECT_NE(session.errors().find("the terminal is 70 x 20; the presentation needs at least 80 x 25"),
+    EXPECT_NE(session.errors().find("the terminal is 70 x 20; the presentation needs at least 80 x 24"),
               std::string::npos)
         << session.errors();
+}
+
+// A terminal of 80 x 24 (xterm's own size) shows rows 0-23 from its top
+// line, the prompt on the lowest row a block can give it (23, counted from
+// 1) among them; once the terminal is put back, one line says how to see
+// the rest.
+TEST(Terminal, TwentyFourRowsShowAllButTheBottomRowAndSaySo) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    std::string block = readFile(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    ASSERT_EQ(block.size(), core::kBlockSize);
+    block[core::kOptionsOffset + core::kPromptRowIndex] = 23;
+    const std::filesystem::path blockFile =
+        std::filesystem::temp_directory_path() / (uniqueSessionName() + "-prompt-23.bin");
+    std::ofstream(blockFile, std::ios::binary) << block;
+    TmuxSession session("--display terminal --block " + blockFile.string(), 80, 24);
+    const auto shown = [&, row = row, column = column] {
+        const std::vector<std::string> screen = session.screen();
+        return screen.size() == 24 &&
+               characterColumnOf(screen[static_cast<std::size_t>(row)], title) == static_cast<std::size_t>(column) &&
+               screen[22].find("Jump on [ENTER] to Continue...") != std::string::npos &&
+               screen[23].find("\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591") != std::string::npos;
+    };
+    const bool inPlace = session.waitFor(shown);
+    std::filesystem::remove(blockFile);
+    ASSERT_TRUE(inPlace) << session.errors() << testing::PrintToString(session.screen());
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+    EXPECT_EQ(session.errors(),
+              "textshow: 24 of 25 rows shown; a 25-row terminal or --display window shows all\n"
+              "textshow: stopped with Escape\n");
+    expectTerminalPutBack(session);
+}
+
+// The screen follows the terminal's size as it changes: centred, from the
+// top line in 24 rows, and a line to say so when it has become too small.
+TEST(Terminal, ResizingPlacesTheScreenAgain) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    TmuxSession session("--display terminal", 100, 30);
+    const auto titleAt = [&](int line, int characters) {
+        return [&session, &title, line, characters] {
+            const std::vector<std::string> screen = session.screen();
+            return static_cast<std::size_t>(line) < screen.size() &&
+                   characterColumnOf(screen[static_cast<std::size_t>(line)], title) ==
+                       static_cast<std::size_t>(characters);
+        };
+    };
+    ASSERT_TRUE(session.waitFor(titleAt(row + 2, column + 10))) << session.errors();
+    session.resize(80, 24);
+    EXPECT_TRUE(session.waitFor(titleAt(row, column))) << testing::PrintToString(session.screen());
+    session.resize(70, 20);
+    EXPECT_TRUE(session.waitForText("textshow needs a terminal of 80 x 24; make this one larger"))
+        << testing::PrintToString(session.screen());
+    session.resize(100, 30);
+    EXPECT_TRUE(session.waitFor(titleAt(row + 2, column + 10))) << testing::PrintToString(session.screen());
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+    EXPECT_NE(session.errors().find("textshow: 24 of 25 rows shown"), std::string::npos) << session.errors();
+}
+
+// TERM=dumb: the art's characters in their places, and not one escape
+// sequence of colour or attribute in the terminal's cells.
+TEST(Terminal, ADumbTerminalShowsTheCharactersWithoutColour) {
+    const std::string title = "text-mode presentations";
+    const auto [row, column] = placeInScreenImage(title);
+    ASSERT_GE(row, 0);
+    TmuxSession session("--display terminal", 80, 25, "TERM=dumb SDL_AUDIODRIVER=dummy");
+    const auto inPlace = [&, row = row, column = column] {
+        const std::vector<std::string> screen = session.screen();
+        return screen.size() == 25 &&
+               characterColumnOf(screen[static_cast<std::size_t>(row)], title) == static_cast<std::size_t>(column);
+    };
+    ASSERT_TRUE(session.waitFor(inPlace)) << session.errors();
+    for (const std::string& line : session.screen(TmuxSession::Colours::Kept)) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    }
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+}
+
+// A display that does not answer (and no XDG_RUNTIME_DIR, so that the
+// Wayland library SDL tries next has something to complain about): the
+// run falls back to the terminal, and standard error has textshow's lines
+// alone. (Under the leak checker, its count of the suppressions it used,
+// which is not the program's to print, is left out too.)
+TEST(Terminal, ADisplayThatDoesNotAnswerFallsBackToTheTerminalWithoutLibraryNoise) {
+    TmuxSession session("", 80, 25,
+                        "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:65000 SDL_AUDIODRIVER=dummy "
+                        "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\"");
+    ASSERT_TRUE(session.waitForText("text-mode presentations")) << session.errors();
+    session.sendKeys("Escape");
+    EXPECT_EQ(session.waitForExit(), 6) << session.errors();
+    EXPECT_EQ(session.errors(), "textshow: stopped with Escape\n");
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ public:
     virtual void pollInput(LiveInputSink& sink) = 0;
     // Shows a frame (the adapter is there for a display that draws cells).
     virtual void present(const pc::vga::Frame& frame, const pc::vga::Vga& vga) = 0;
+    // A line for the person once the run is over (how to see what the
+    // display could not show, say); empty when there is nothing to say.
+    virtual std::string noteAfterRun() const { return {}; }
 };
 
 }  // namespace frontend

@@ -42,8 +42,7 @@ std::unique_ptr<LiveDisplay> openDisplay(const LiveOptions& options, LiveOutcome
         outcome.error = terminalError;
         return nullptr;
     }
-    outcome.displayName = std::string("terminal (") +
-                          (terminal->colours() == TerminalColours::TrueColour ? "24-bit colour" : "256 colours") + ")";
+    outcome.displayName = std::string("terminal (") + nameOf(terminal->colours()) + ")";
     return terminal;
 }
 
@@ -73,6 +72,7 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
         session = std::make_unique<LiveSession>(machine, *display, audio.get(), options.keepTimings);
     };
     outcome.result = runPresentation(program, presentation);
+    outcome.displayNote = display->noteAfterRun();
     // The terminal is put back before anything else is written to it.
     display.reset();
     if (session) {

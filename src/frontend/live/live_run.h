@@ -36,6 +36,7 @@ struct LiveOutcome {
     std::string error;
     std::string displayName;  // "window (renderer)" or "terminal (colours)"
     std::string soundNote;    // why there is no sound, when there is none
+    std::string displayNote;  // what the display could not show, and how to see it
     PresentationResult result;
     PresentationStats presentation;
     std::optional<AudioQueueStats> audio;

@@ -2,7 +2,8 @@
 
 // Standard error turned away while libraries may write to it: the sound
 // libraries under SDL (ALSA's configuration errors, say) print to it when
-// a device cannot be opened, and in the terminal front end anything printed
+// a device cannot be opened, the display libraries when SDL looks for a
+// display that is not there, and in the terminal front end anything printed
 // to the terminal would be drawn over the screen.
 
 #include <cstdio>

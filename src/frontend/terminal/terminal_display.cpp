@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "frontend/terminal/terminal_input.h"
@@ -52,12 +51,9 @@ void restoreHandlers() {
     sigaction(SIGPIPE, &savedActions[slot], nullptr);
 }
 
-TerminalColours coloursOfTerminal() {
-    const char* colourTerm = std::getenv("COLORTERM");
-    if (colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
-        return TerminalColours::TrueColour;
-    }
-    return TerminalColours::Palette256;
+// "80 x 24": the placement's own limits.
+std::string fewestSize() {
+    return std::to_string(kFewestTerminalColumns) + " x " + std::to_string(kFewestTerminalRows);
 }
 
 constexpr const char* kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -77,9 +73,9 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {
         error = std::string("cannot read the terminal's size: ") + std::strerror(errno);
         return nullptr;
     }
-    if (size.ws_col < kTextColumns || size.ws_row < kTextRows) {
+    if (!placeScreen(size.ws_col, size.ws_row)) {
         error = "the terminal is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
-                "; the presentation needs at least 80 x 25";
+                "; the presentation needs at least " + fewestSize();
         return nullptr;
     }
     termios saved{};
@@ -100,7 +96,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {
         restoreHandlers();
         return nullptr;
     }
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(saved, coloursOfTerminal()));
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(saved, coloursOfEnvironment(environmentOfProcess())));
     display->writeAll(kEnterScreen);
     std::string unused;
     display->fitsAndPlace(unused);
@@ -108,7 +104,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& error) {
 }
 
 TerminalDisplay::TerminalDisplay(const termios& saved, TerminalColours colours)
-    : saved_(saved), colours_(colours), painter_(colours, 0, 0) {
+    : saved_(saved), colours_(colours), painter_(colours, placement_) {
     if (isatty(STDERR_FILENO) != 0) {
         quietStandardError_.emplace(StandardErrorDiversion::Keep::OurLines);
     }
@@ -141,22 +137,41 @@ void TerminalDisplay::writeAll(const std::string& text) {
     }
 }
 
-// Centres the screen in the terminal; says so when the terminal has become
-// too small for it.
+// Places the screen in the terminal (see placeScreen); says so when the
+// terminal has become too small for it.
 bool TerminalDisplay::fitsAndPlace(std::string& message) {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
         return !tooSmall_;
     }
-    tooSmall_ = size.ws_col < kTextColumns || size.ws_row < kTextRows;
+    const std::optional<ScreenPlacement> placement = placeScreen(size.ws_col, size.ws_row);
+    tooSmall_ = !placement;
     writeAll("\x1b[0m\x1b[2J");
     if (tooSmall_) {
-        message = "textshow needs a terminal of 80 x 25; make this one larger";
+        message = "textshow needs a terminal of " + fewestSize() + "; make this one larger";
         writeAll("\x1b[1;1H" + message.substr(0, size.ws_col));
         return false;
     }
-    painter_ = TerminalPainter(colours_, (size.ws_row - kTextRows) / 2, (size.ws_col - kTextColumns) / 2);
+    placement_ = *placement;
+    painter_ = TerminalPainter(colours_, placement_);
     return true;
+}
+
+void TerminalDisplay::paint() {
+    if (tooSmall_) {
+        return;
+    }
+    writeAll(painter_.paint(screen_));
+    shownPart_ = shownPart_ || !placement_.showsWholeScreen();
+}
+
+std::string TerminalDisplay::noteAfterRun() const {
+    if (!shownPart_) {
+        return {};
+    }
+    // One line that fits in the fewest columns the screen is shown in.
+    return std::to_string(kFewestTerminalRows) + " of " + std::to_string(kTextRows) + " rows shown; a " +
+           std::to_string(kTextRows) + "-row terminal or --display window shows all";
 }
 
 void TerminalDisplay::waitForInput(LiveClock::WallClock::time_point deadline) {
@@ -184,9 +199,7 @@ void TerminalDisplay::pollInput(LiveInputSink& sink) {
         std::string message;
         fitsAndPlace(message);
         painter_.invalidate();
-        if (!tooSmall_) {
-            writeAll(painter_.paint(screen_));
-        }
+        paint();
     }
     char bytes[256];
     for (;;) {
@@ -207,9 +220,7 @@ void TerminalDisplay::present(const pc::vga::Frame& frame, const pc::vga::Vga& v
     }
     shownAny_ = true;
     textCellsOf(frame, vga, screen_);
-    if (!tooSmall_) {
-        writeAll(painter_.paint(screen_));
-    }
+    paint();
 }
 
 }  // namespace frontend

@@ -1,7 +1,9 @@
 #pragma once
 
 // The terminal front end: the 80 x 25 screen drawn in the terminal the
-// program runs in (its alternate screen, centred), keys read from standard
+// program runs in (its alternate screen, centred; in a terminal of 24 rows,
+// all but the bottom row, and a note says so when the run is over), in the
+// colours the terminal shows (see terminal_colours.h), keys read from standard
 // input in raw mode. The terminal is put back as it was (its mode, the
 // cursor, the colours, the main screen) whenever the run ends: normally,
 // with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails.
@@ -20,7 +22,7 @@ namespace frontend {
 
 class TerminalDisplay : public LiveDisplay {
 public:
-    // Needs standard input and output to be a terminal of at least 80 x 25.
+    // Needs standard input and output to be a terminal of at least 80 x 24.
     static std::unique_ptr<TerminalDisplay> open(std::string& error);
     ~TerminalDisplay() override;
     TerminalDisplay(const TerminalDisplay&) = delete;
@@ -29,6 +31,8 @@ public:
     void waitForInput(LiveClock::WallClock::time_point deadline) override;
     void pollInput(LiveInputSink& sink) override;
     void present(const pc::vga::Frame& frame, const pc::vga::Vga& vga) override;
+    // How to see the whole screen, when only part of it was shown.
+    std::string noteAfterRun() const override;
 
     TerminalColours colours() const { return colours_; }
     // The signal that ended the run, or 0.
@@ -37,6 +41,7 @@ public:
 private:
     TerminalDisplay(const termios& saved, TerminalColours colours);
     bool fitsAndPlace(std::string& message);
+    void paint();
     void writeAll(const std::string& text);
     void restore();
 
@@ -45,10 +50,12 @@ private:
     // that is this terminal would land on it; our own lines follow after.
     std::optional<StandardErrorDiversion> quietStandardError_;
     TerminalColours colours_;
+    ScreenPlacement placement_{};
     TerminalPainter painter_;
     TextScreen screen_{};
     bool shownAny_ = false;
     bool tooSmall_ = false;
+    bool shownPart_ = false;  // a frame was shown without the bottom row
     bool writeFailed_ = false;
     bool restored_ = false;
 };

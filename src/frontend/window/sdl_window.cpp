@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "frontend/live/stderr_diversion.h"
 #include "frontend/window/sdl_keys.h"
 
 namespace frontend {
@@ -51,6 +52,17 @@ bool showsAnything(const char* driver) {
             std::strcmp(driver, "evdev") != 0);
 }
 
+// SDL tries each video driver it has until one finds its display server,
+// and the display libraries it loads say on standard error why theirs is
+// not there (Wayland's: "error: XDG_RUNTIME_DIR is invalid or not set in
+// the environment." with no session for it). That is not the person's
+// business: when no driver answers, SDL's error says why, and a run that
+// falls back to the terminal plays without a word about it.
+bool initVideo() {
+    const StandardErrorDiversion quiet(StandardErrorDiversion::Keep::Nothing);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 // Events are pumped at least this often even with nothing on the socket
 // (SDL's own events: a window resized, say).
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
@@ -62,7 +74,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         // No display server: only the console's own display could show it.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!initVideo()) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
