@@ -151,7 +151,8 @@ void CmfSequencer::reset() {
     playing_ = false;
     paused_ = false;
     busiestTickWrites_ = 0;
-    ticksCutShort_ = 0;
+    ticksCutByWrites_ = 0;
+    ticksCutByEvents_ = 0;
     setClockPeriod(kDefaultClockPeriod);
     instrumentTable_ = {};
     instrumentCount_ = 0;
@@ -242,7 +243,11 @@ void CmfSequencer::tick() {
     }
     // The rest of this tick's events wait for the next.
     waitTicks_ = 1;
-    ++ticksCutShort_;
+    if (writeBudget_ > 0) {
+        ++ticksCutByEvents_;
+    } else {
+        ++ticksCutByWrites_;
+    }
     noteBusiest();
 }
 

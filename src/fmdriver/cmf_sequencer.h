@@ -84,7 +84,11 @@ public:
     // The most OPL writes one tick has made since the last reset, and how
     // many ticks stopped at the budget with events still due.
     uint16_t busiestTickWrites() const { return busiestTickWrites_; }
-    uint32_t ticksCutShort() const { return ticksCutShort_; }
+    uint32_t ticksCutShort() const { return ticksCutByWrites_ + ticksCutByEvents_; }
+    // Of those, the ticks whose write budget ran out, and those that played
+    // kMaxEventsPerTick events (events that write little or nothing).
+    uint32_t ticksCutByWrites() const { return ticksCutByWrites_; }
+    uint32_t ticksCutByEvents() const { return ticksCutByEvents_; }
 
 private:
     struct Voice {
@@ -148,7 +152,8 @@ private:
     int32_t writeBudget_ = kWriteBurst;
     int32_t budgetPerTick_ = 1;
     uint16_t busiestTickWrites_ = 0;
-    uint32_t ticksCutShort_ = 0;
+    uint32_t ticksCutByWrites_ = 0;
+    uint32_t ticksCutByEvents_ = 0;
 };
 
 }  // namespace cmf

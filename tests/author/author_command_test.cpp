@@ -181,6 +181,22 @@ TEST_F(AuthorCommand, ASongOverTheDriversBudgetIsTakenWithAWarning) {
     EXPECT_NE(built.output.find("warning: \"" + path("switches.cmf") + "\" asks the music driver for more OPL writes"),
               std::string::npos)
         << built.output;
+    // Events that write nothing are held back by their count, and the
+    // warning says so, not that they write too much.
+    std::vector<uint8_t> markers(song.begin(), song.begin() + 200);
+    for (int i = 0; i < 2000; ++i) {
+        markers.insert(markers.end(), {0x00, 0xB0, 0x66, 0x01});  // a marker: no OPL write
+    }
+    markers.insert(markers.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::ofstream(path("markers.cmf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(markers.data()), static_cast<std::streamsize>(markers.size()));
+    const CommandResult marked = run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
+                                     path("markers.cmf") + " -o " + path("marked"));
+    EXPECT_EQ(marked.exitCode, 0) << marked.output;
+    EXPECT_NE(marked.output.find("has more events at one moment than the music driver plays in a tick (at most 1024)"),
+              std::string::npos)
+        << marked.output;
+    EXPECT_EQ(marked.output.find("OPL writes"), std::string::npos) << marked.output;
     const CommandResult fixture = run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --song " +
                                       (kSongs / "15.cmf").string() + " -o " + path("fixture"));
     EXPECT_EQ(fixture.output.find("warning"), std::string::npos) << fixture.output;

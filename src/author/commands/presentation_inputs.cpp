@@ -100,11 +100,18 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
             error = "\"" + inputs.songPath + "\": " + error;
             return false;
         }
-        if (const DriverLoad load = measureDriverLoad(song); load.ticksHeldBack > 0) {
+        const DriverLoad load = measureDriverLoad(song);
+        if (load.ticksHeldBackByWrites > 0) {
             warnings.push_back("\"" + inputs.songPath + "\" asks the music driver for more OPL writes at once than " +
                                "it makes (at most " + std::to_string(cmf::CmfSequencer::kWriteBurst) + " at once, " +
                                std::to_string(cmf::CmfSequencer::kWriteBudgetPerSecond) + " a second): " +
-                               std::to_string(load.ticksHeldBack) +
+                               std::to_string(load.ticksHeldBackByWrites) +
+                               " of its ticks are cut short, and their other events play late");
+        }
+        if (load.ticksHeldBackByEvents > 0) {
+            warnings.push_back("\"" + inputs.songPath + "\" has more events at one moment than the music driver " +
+                               "plays in a tick (at most " + std::to_string(cmf::CmfSequencer::kMaxEventsPerTick) +
+                               "): " + std::to_string(load.ticksHeldBackByEvents) +
                                " of its ticks are cut short, and their other events play late");
         }
         std::fill(block.begin() + core::kMusicAreaOffset, block.end(), uint8_t{'M'});

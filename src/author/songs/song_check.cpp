@@ -302,7 +302,8 @@ DriverLoad measureDriverLoad(std::span<const uint8_t> bytes) {
         sequencer.tick();
     }
     load.busiestTickWrites = sequencer.busiestTickWrites();
-    load.ticksHeldBack = sequencer.ticksCutShort();
+    load.ticksHeldBackByWrites = sequencer.ticksCutByWrites();
+    load.ticksHeldBackByEvents = sequencer.ticksCutByEvents();
     return load;
 }
 

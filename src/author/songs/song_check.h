@@ -46,12 +46,14 @@ bool readSongInfo(std::span<const uint8_t> bytes, SongInfo& info, std::string& e
 bool checkSongForBlock(std::span<const uint8_t> bytes, std::string& error);
 
 // What the song asks of the music driver, played through the driver's own
-// sequencer: the most OPL writes one tick makes, and how many ticks its
-// write budget cut short (their remaining events played late). Zeros for a
-// song that does not pass checkSongForBlock's reading.
+// sequencer: the most OPL writes one tick makes, and how many ticks were cut
+// short (their remaining events played late), by the write budget and by
+// the most events a tick plays. Zeros for a song that does not pass
+// checkSongForBlock's reading.
 struct DriverLoad {
     uint16_t busiestTickWrites = 0;
-    uint32_t ticksHeldBack = 0;
+    uint32_t ticksHeldBackByWrites = 0;
+    uint32_t ticksHeldBackByEvents = 0;
 };
 DriverLoad measureDriverLoad(std::span<const uint8_t> bytes);
 
