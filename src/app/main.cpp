@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/player_program.h"
 #include "app/run_outcome.h"
+#include "common/termination.h"
 #include "frontend/common/presentation_run.h"
 #include "frontend/live/live_run.h"
 
@@ -71,6 +72,12 @@ int main(int argc, char** argv) {
         return *done;
     }
 
+    // Headless, INT, TERM and HUP end the run with nothing half-written left
+    // behind (the live front ends put their display back and end on their
+    // own).
+    if (options.display == app::Display::None) {
+        common::endCleanlyOnSignals();
+    }
     const frontend::PresentationOptions run = app::presentationOptionsOf(options);
 
     frontend::PresentationResult result;

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/termination.h"
+
 namespace common {
 namespace {
 
@@ -168,6 +170,9 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
         }
         return openThrough(descriptor, path, false, error);
     }
+    // What a killed run left beside this destination goes first.
+    const std::filesystem::path targetName(target);
+    removeStaleTemporaries(targetName.parent_path(), targetName.filename().string() + ".tmp.");
     // The process id tells processes apart and the counter tells apart the
     // files within one process, on any thread.
     static std::atomic<uint64_t> nextSerial{0};
@@ -203,6 +208,7 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
         temporaryPath_ = std::move(temporaryPath);
         writtenThrough_ = false;
         seekable_ = true;
+        registerTemporary(temporaryPath_);
         return true;
     }
     error = "cannot write \"" + path + "\": cannot create a temporary file beside " +
@@ -254,6 +260,7 @@ bool AtomicFile::commit(std::string& error) {
     if (failure == 0 && rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
         failure = errno;
     }
+    unregisterTemporary(temporaryPath_);
     if (failure != 0) {
         unlink(temporaryPath_.c_str());
         error = "cannot write \"" + path_ + "\": " + describeErrno(failure);
@@ -275,6 +282,7 @@ void AtomicFile::discard() {
         file_ = nullptr;
         if (!writtenThrough_) {
             unlink(temporaryPath_.c_str());
+            unregisterTemporary(temporaryPath_);
         }
     }
 }

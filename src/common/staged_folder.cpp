@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "common/termination.h"
+
 namespace common {
 
 namespace {
@@ -26,6 +28,7 @@ StagedFolder::~StagedFolder() {
     if (!staging_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(staging_, ignored);
+        unregisterTemporary(staging_.string());
     }
 }
 
@@ -49,6 +52,7 @@ bool StagedFolder::open(const std::string& destination, std::string& error) {
         error = "cannot write " + quoted(destination_) + ": the folder " + quoted(parent) + " does not exist";
         return false;
     }
+    removeStaleTemporaries(parent, "." + destination_.filename().string() + ".staged.");
     static std::atomic<uint64_t> nextSerial{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::filesystem::path staging =
@@ -56,6 +60,7 @@ bool StagedFolder::open(const std::string& destination, std::string& error) {
                       std::to_string(nextSerial.fetch_add(1)));
         if (mkdir(staging.c_str(), 0777) == 0) {
             staging_ = staging;
+            registerTemporary(staging_.string());
             return true;
         }
         if (errno != EEXIST) {
@@ -75,6 +80,7 @@ bool StagedFolder::commit(std::string& error) {
     const std::filesystem::path staged = staging_;
     if (rename(staged.c_str(), destination_.c_str()) == 0) {
         // There was nothing there (or an empty folder, which rename replaces).
+        unregisterTemporary(staged.string());
         staging_.clear();
         return true;
     }
@@ -103,12 +109,15 @@ bool StagedFolder::commit(std::string& error) {
             error = "cannot write " + quoted(destination_) + ": " + describeErrno(failure);
             return false;
         }
+        unregisterTemporary(staged.string());
         staging_ = aside;
+        registerTemporary(staging_.string());
     }
     // The staging name now holds the old folder: the destructor's removal
     // of it is what is left.
     std::error_code ignored;
     std::filesystem::remove_all(staging_, ignored);
+    unregisterTemporary(staging_.string());
     staging_.clear();
     return true;
 }

@@ -3,5 +3,12 @@
 // presentations back.
 
 #include "author/commands/command_line.h"
+#include "common/termination.h"
 
-int main(int argc, char** argv) { return author::runCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+    // INT, TERM and HUP end the tool with nothing left behind: its
+    // temporary files and folders removed, ffmpeg or the player it started
+    // ended, every earlier output as it was.
+    common::endCleanlyOnSignals();
+    return author::runCommandLine(argc, argv);
+}

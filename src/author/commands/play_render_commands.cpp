@@ -10,6 +10,8 @@
 #include "author/commands/commands.h"
 #include "author/executables/executable_block.h"
 #include "author/commands/presentation_choice.h"
+#include "common/staged_folder.h"
+#include "common/termination.h"
 #include "author/commands/presentation_inputs.h"
 #include "author/commands/process.h"
 #include "frontend/common/presentation_run.h"
@@ -27,16 +29,21 @@ public:
             error_ = "no folder for temporary files: " + code.message();
             return;
         }
-        path_ = base / ("textshow-author-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+        // Named by the process, so a later run clears what a killed one left.
+        common::removeStaleTemporaries(base, "textshow-author-");
+        path_ = base / ("textshow-author-" + std::to_string(getpid()) + "." + std::to_string(counter_++));
         if (!std::filesystem::create_directories(path_, code) || code) {
             error_ = "cannot create \"" + path_.string() + "\": " + code.message();
             path_.clear();
+            return;
         }
+        common::registerTemporary(path_.string());
     }
     ~TemporaryFolder() {
         if (!path_.empty()) {
             std::error_code code;
             std::filesystem::remove_all(path_, code);
+            common::unregisterTemporary(path_.string());
         }
     }
     bool ready() const { return !path_.empty(); }
@@ -69,6 +76,20 @@ public:
 private:
     bool enabled_;
 };
+
+// Whether `folder` holds nothing but frames ("frame-NNNNNN.png"): an earlier
+// render's, which a new one replaces whole.
+bool holdsOnlyFrames(const std::filesystem::path& folder) {
+    std::error_code code;
+    for (std::filesystem::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != 16 || name.rfind("frame-", 0) != 0 || name.compare(12, 4, ".png") != 0 ||
+            name.find_first_not_of("0123456789", 6) != 12) {
+            return false;
+        }
+    }
+    return !code;
+}
 
 }  // namespace
 
@@ -130,7 +151,20 @@ int runRender(const RenderRequest& request) {
         return kExitUsage;
     }
     const bool encode = !video.empty() || !gif.empty();
-    run.framesFolder = !frames.empty() ? frames : (work.path() / "frames").string();
+    // Frames asked for go into a folder that replaces the one named whole,
+    // so none is left from an earlier, longer render.
+    common::StagedFolder stagedFrames;
+    if (!frames.empty()) {
+        if (!common::isAbsentOrEmpty(frames) && !holdsOnlyFrames(frames)) {
+            reportError("render: \"" + frames + "\" holds files that are not frames: give a new folder, or an empty one");
+            return kExitUsage;
+        }
+        if (!stagedFrames.open(frames, error)) {
+            reportError(error);
+            return kExitOutput;
+        }
+    }
+    run.framesFolder = !frames.empty() ? stagedFrames.path().string() : (work.path() / "frames").string();
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
     Progress progress;
     run.observers.push_back(&progress);
@@ -146,15 +180,29 @@ int runRender(const RenderRequest& request) {
         reportError(result.run.message);
         return kExitInput;
     }
+    const auto keepFrames = [&]() {
+        if (frames.empty() || stagedFrames.commit(error)) {
+            return true;
+        }
+        reportError(error);
+        return false;
+    };
     if (!encode) {
-        return 0;
+        return keepFrames() ? 0 : kExitOutput;
     }
     // The frames at the display's own rate, 28,322,000 / (900 x 449) Hz.
     const std::string pattern = (std::filesystem::path(run.framesFolder) / "frame-%06d.png").string();
     const auto encodeWith = [&](const std::string& output, std::vector<std::string> tail) {
+        // Beside the output, named as the atomic writer names its own (ffmpeg
+        // takes the format from the last extension), so that a later run
+        // clears one a killed run left.
         const std::filesystem::path target(output);
+        common::removeStaleTemporaries(target.parent_path(), target.filename().string() + ".tmp.");
+        static int serial = 0;
         const std::filesystem::path temporary =
-            target.parent_path() / (".textshow-author-" + std::to_string(getpid()) + target.filename().string());
+            target.parent_path() / (target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
+                                    std::to_string(serial++) + target.extension().string());
+        common::registerTemporary(temporary.string());
         std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error", "-framerate", "28322000/404100",
                                             "-start_number", "0", "-i", pattern};
         command.insert(command.end(), tail.begin(), tail.end());
@@ -163,6 +211,7 @@ int runRender(const RenderRequest& request) {
         if (code != 0) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
+            common::unregisterTemporary(temporary.string());
             if (code == kProgramNotFound) {
                 reportError("cannot make " + output +
                             ": it takes ffmpeg, which is not installed here (apt install ffmpeg)");
@@ -173,7 +222,10 @@ int runRender(const RenderRequest& request) {
         }
         std::error_code code2;
         std::filesystem::rename(temporary, target, code2);
+        common::unregisterTemporary(temporary.string());
         if (code2) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
             reportError("cannot write \"" + output + "\": " + code2.message());
             return false;
         }
@@ -188,7 +240,7 @@ int runRender(const RenderRequest& request) {
         !encodeWith(gif, {"-vf", "fps=35,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"})) {
         return kExitOutput;
     }
-    return 0;
+    return keepFrames() ? 0 : kExitOutput;
 }
 
 }  // namespace author
