@@ -180,11 +180,15 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string temporaryPath = target + ".tmp." + std::to_string(getpid()) + "." +
                                     std::to_string(nextSerial.fetch_add(1));
-        // 0666 before the umask, as for any file the user creates.
+        // Registered before it is made: a signal between the two would
+        // otherwise leave it. 0666 before the umask, as for any file the
+        // user creates.
+        registerTemporary(temporaryPath);
         const int descriptor =
             ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             lastErrno = errno;
+            unregisterTemporary(temporaryPath);
             if (lastErrno == EEXIST) {
                 continue;
             }
@@ -200,6 +204,7 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
             lastErrno = errno;
             close(descriptor);
             unlink(temporaryPath.c_str());
+            unregisterTemporary(temporaryPath);
             break;
         }
         file_ = file;
@@ -208,7 +213,6 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
         temporaryPath_ = std::move(temporaryPath);
         writtenThrough_ = false;
         seekable_ = true;
-        registerTemporary(temporaryPath_);
         return true;
     }
     error = "cannot write \"" + path + "\": cannot create a temporary file beside " +

@@ -58,11 +58,14 @@ bool StagedFolder::open(const std::string& destination, std::string& error) {
         const std::filesystem::path staging =
             parent / ("." + destination_.filename().string() + ".staged." + std::to_string(getpid()) + "." +
                       std::to_string(nextSerial.fetch_add(1)));
+        // Registered before it is made: a signal between the two would
+        // otherwise leave it.
+        registerTemporary(staging.string());
         if (mkdir(staging.c_str(), 0777) == 0) {
             staging_ = staging;
-            registerTemporary(staging_.string());
             return true;
         }
+        unregisterTemporary(staging.string());
         if (errno != EEXIST) {
             error = "cannot write " + quoted(destination_) + ": cannot make a folder beside it: " + describeErrno(errno);
             return false;

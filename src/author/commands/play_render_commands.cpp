@@ -32,12 +32,12 @@ public:
         // Named by the process, so a later run clears what a killed one left.
         common::removeStaleTemporaries(base, "textshow-author-");
         path_ = base / ("textshow-author-" + std::to_string(getpid()) + "." + std::to_string(counter_++));
+        common::registerTemporary(path_.string());
         if (!std::filesystem::create_directories(path_, code) || code) {
             error_ = "cannot create \"" + path_.string() + "\": " + code.message();
+            common::unregisterTemporary(path_.string());
             path_.clear();
-            return;
         }
-        common::registerTemporary(path_.string());
     }
     ~TemporaryFolder() {
         if (!path_.empty()) {
