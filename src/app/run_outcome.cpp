@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/file_reading.h"
+#include "common/printable.h"
 #include "core/block/block.h"
 
 namespace app {
@@ -36,12 +37,12 @@ std::optional<int> takeCommandLine(int argc, char** argv, Options& options) {
     case CommandLineVerdict::Run: break;
     case CommandLineVerdict::Shown: std::fputs(text.c_str(), stdout); return 0;
     case CommandLineVerdict::Refused:
-        std::fprintf(stderr, "textshow: %s\n(textshow --help lists the options)\n", text.c_str());
+        std::fprintf(stderr, "textshow: %s\n(textshow --help lists the options)\n", common::printable(text).c_str());
         return kExitUsage;
     }
     std::string error;
     if (!options.blockPath.empty() && !loadBlockFile(options.blockPath, error)) {
-        std::fprintf(stderr, "textshow: %s\n", error.c_str());
+        std::fprintf(stderr, "textshow: %s\n", common::printable(error).c_str());
         return kExitUsage;
     }
     return std::nullopt;
@@ -49,10 +50,10 @@ std::optional<int> takeCommandLine(int argc, char** argv, Options& options) {
 
 int reportOutcome(const frontend::PresentationResult& result) {
     for (const std::string& path : result.written) {
-        std::fprintf(stderr, "textshow: wrote %s\n", path.c_str());
+        std::fprintf(stderr, "textshow: wrote %s\n", common::printable(path).c_str());
     }
     for (const std::string& message : result.errors) {
-        std::fprintf(stderr, "textshow: %s\n", message.c_str());
+        std::fprintf(stderr, "textshow: %s\n", common::printable(message).c_str());
     }
     if (!result.ran) {
         return kExitOutputFailed;

@@ -246,6 +246,8 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
         {"play --screen " + screen + " --prompt-row 255", "--prompt-row: takes a row 1-23"},
         {"build --screen " + screen + " --frobnicate -o " + path("out"), "build --help tells more"},
         {"build --scren " + screen + " -o " + path("out"), "unknown option --scren (did you mean --screen?)"},
+        // A file name with a newline is shown on one line.
+        {"build --screen '" + path("two\nlines.bin") + "' -o " + path("out"), path("two") + "\\nlines.bin"},
         {"web --screen " + screen + " --gallry -o " + path("out"), "unknown option --gallry (did you mean --gallery?)"},
         {"render " + path("x.exe") + " --screen " + screen + " --frames " + path("out"), "not both"},
         {"build --screen " + screen + " --max-timing-error 0 -o " + path("out"), "--max-timing-error: takes milliseconds, 0.1-1000"},

@@ -5,14 +5,17 @@
 #include "author/executables/executable_block.h"
 #include "author/commands/presentation_inputs.h"
 #include "common/atomic_file.h"
+#include "common/printable.h"
 
 namespace author {
 
-void reportError(const std::string& message) { std::fprintf(stderr, "textshow-author: %s\n", message.c_str()); }
+void reportError(const std::string& message) {
+    std::fprintf(stderr, "textshow-author: %s\n", common::printable(message).c_str());
+}
 
 void reportWarnings(const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings) {
-        std::fprintf(stderr, "textshow-author: warning: %s\n", warning.c_str());
+        std::fprintf(stderr, "textshow-author: warning: %s\n", common::printable(warning).c_str());
     }
 }
 

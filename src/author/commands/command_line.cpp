@@ -374,7 +374,8 @@ int runCommandLine(int givenCount, char** givenArguments) {
         if (argc < 2) {
             std::fputs(cli.help().c_str(), stderr);
         } else {
-            reportError(message + "\n(textshow-author " + command + "--help tells more)");
+            reportError(message);
+            std::fprintf(stderr, "(textshow-author %s--help tells more)\n", command.c_str());
         }
         return kExitUsage;
     }
