@@ -3,7 +3,7 @@
 // One run of Debian's DOSBox for a test: a folder that becomes drive C:,
 // a batch file that DOSBox runs and then exits, keys typed into its window
 // with xdotool, screenshots and raw OPL captures through its hot keys. Needs
-// an X display (the tests run under xvfb-run).
+// an X display (the tests run under support/with_xvfb.sh).
 //
 // DOSBox's exit code says nothing about the programs it ran, so the batch
 // files write what the tests check into files on drive C:.

@@ -1,5 +1,5 @@
-// textshow's live displays from the command line, under xvfb-run with SDL's
-// dummy sound driver.
+// textshow's live displays from the command line, under an X server of
+// their own with SDL's dummy sound driver.
 
 #include <gtest/gtest.h>
 

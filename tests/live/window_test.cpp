@@ -1,5 +1,5 @@
 // The window front end on a real (virtual) X display: run by the test suite
-// under xvfb-run.
+// under an X server of its own (support/with_xvfb.sh).
 
 #include <gtest/gtest.h>
 
