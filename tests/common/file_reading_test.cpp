@@ -25,8 +25,21 @@ namespace fs = std::filesystem;
 const std::string kPlayer = TEXTSHOW_EXECUTABLE;
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 
-// Half the bound the programs are held to: every cap is 16 MiB or less.
+// The bound the programs are held to: every cap is 16 MiB or less. Under
+// AddressSanitizer a program is several times its size (shadow memory,
+// red zones around each block), so there it is not measured.
 constexpr long kMostPeakKiB = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct ChildRun {
     int exitCode = -1;
@@ -99,7 +112,9 @@ TEST_F(BoundedReads, EveryInputOptionRefusesWhatNeverEnds) {
             EXPECT_NE(run.exitCode, 0) << run.output;
             EXPECT_NE(run.exitCode, 124) << "still reading after 20 s";
             EXPECT_NE(run.output.find(file), std::string::npos) << "the message names the file: " << run.output;
-            EXPECT_LT(run.peakKiB, kMostPeakKiB);
+            if (!kSanitized) {
+                EXPECT_LT(run.peakKiB, kMostPeakKiB);
+            }
             EXPECT_FALSE(fs::exists(path("out")));
         }
     }
