@@ -171,8 +171,7 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
         return openThrough(descriptor, path, false, error);
     }
     // What a killed run left beside this destination goes first.
-    const std::filesystem::path targetName(target);
-    removeStaleTemporaries(targetName.parent_path(), targetName.filename().string() + ".tmp.");
+    removeStaleTemporaryFiles(std::filesystem::path(target).parent_path());
     // The process id tells processes apart and the counter tells apart the
     // files within one process, on any thread.
     static std::atomic<uint64_t> nextSerial{0};

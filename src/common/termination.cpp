@@ -162,36 +162,82 @@ pid_t startChild(const std::vector<std::string>& arguments, int& failure) {
 
 #endif
 
-void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix) {
+namespace {
+
+// Whether `folder` (with `what`) is looked at for the first time in this run.
+bool firstLook(const std::filesystem::path& folder, const std::string& what) {
     static std::mutex seenLock;
     static std::vector<std::string> seen;
-    {
-        const std::lock_guard<std::mutex> guard(seenLock);
-        const std::string key = folder.string() + '\0' + prefix;
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
-            return;
-        }
-        seen.push_back(key);
+    const std::lock_guard<std::mutex> guard(seenLock);
+    const std::string key = folder.string() + '\0' + what;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+        return false;
     }
+    seen.push_back(key);
+    return true;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Whether the process `digits` names is gone (and so is not this one).
+bool processGone(const std::string& digits) {
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    return owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH;
+}
+
+// Removes each entry of `folder` whose name `staleOwner` gives the digits
+// of a process in, when that process is gone.
+template <typename Owner>
+void removeEntriesOfGoneProcesses(const std::filesystem::path& folder, Owner staleOwner) {
     std::error_code code;
     const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
     for (std::filesystem::directory_iterator entry(where, code), end; !code && entry != end; entry.increment(code)) {
-        const std::string name = entry->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
-            continue;
-        }
-        const std::size_t dot = name.find('.', prefix.size());
-        const std::string digits = name.substr(prefix.size(), dot == std::string::npos ? std::string::npos : dot - prefix.size());
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
-            dot == std::string::npos) {
-            continue;
-        }
-        const pid_t owner = static_cast<pid_t>(std::stol(digits));
-        if (owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) {
+        const std::string digits = staleOwner(entry->path().filename().string());
+        if (allDigits(digits) && processGone(digits)) {
             std::error_code ignored;
             std::filesystem::remove_all(entry->path(), ignored);
         }
     }
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix) {
+    if (!firstLook(folder, prefix)) {
+        return;
+    }
+    removeEntriesOfGoneProcesses(folder, [&prefix](const std::string& name) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+            return std::string();
+        }
+        const std::size_t dot = name.find('.', prefix.size());
+        return dot == std::string::npos ? std::string() : name.substr(prefix.size(), dot - prefix.size());
+    });
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+    if (!firstLook(folder, ".tmp.")) {
+        return;
+    }
+    // "<name>.tmp.<pid>.<n>", or "<name>.tmp.<pid>.<n>.<extension>".
+    removeEntriesOfGoneProcesses(folder, [](const std::string& name) {
+        const std::size_t marker = name.rfind(".tmp.");
+        if (marker == std::string::npos || marker == 0) {
+            return std::string();
+        }
+        const std::size_t pidStart = marker + 5;
+        const std::size_t pidEnd = name.find('.', pidStart);
+        if (pidEnd == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t serialEnd = name.find('.', pidEnd + 1);
+        const std::string serial = name.substr(pidEnd + 1, serialEnd == std::string::npos ? std::string::npos
+                                                                                           : serialEnd - pidEnd - 1);
+        const bool extensionOnly = serialEnd == std::string::npos || name.find('.', serialEnd + 1) == std::string::npos;
+        return allDigits(serial) && extensionOnly ? name.substr(pidStart, pidEnd - pidStart) : std::string();
+    });
 }
 
 #if !defined(__EMSCRIPTEN__)

@@ -40,4 +40,10 @@ int waitForChild(pid_t child);
 // gone. Each folder and prefix is looked at once in a run.
 void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix);
 
+// The same for the atomic writer's files, "<name>.tmp.<pid>.<n>" (and
+// ffmpeg's, with an extension after): each folder is looked at once in a
+// run, however many files are written into it (a render's thousands of
+// frames).
+void removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
 }  // namespace common

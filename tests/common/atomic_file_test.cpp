@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -121,6 +122,25 @@ TEST_F(OutputDestinations, ALinkIntoAFolderThatCannotBeWrittenIsRefused) {
     EXPECT_TRUE(fs::is_symlink(path("link.wav")));
     std::ifstream target(path("locked/target.wav"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "old");
+}
+
+// What a run killed outright left beside an output, named by its process,
+// is cleared by the next run that writes there; other files stay.
+TEST_F(OutputDestinations, ALaterRunClearsWhatAKilledRunLeft) {
+    const pid_t gone = fork();
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = "earlier.wav.tmp." + std::to_string(gone) + ".0";
+    write(stale, "half a recording");
+    write("frame-000001.png.tmp." + std::to_string(gone) + ".3", "half a frame");
+    write("notes.tmp.txt", "a person's");
+    write("live.wav.tmp." + std::to_string(getpid()) + ".0", "this process's own");
+    ASSERT_EQ(testing_support::runCommand(kRun + path("out.wav")).exitCode, 0);
+    EXPECT_EQ(folderContents(), (std::set<std::string>{"live.wav.tmp." + std::to_string(getpid()) + ".0",
+                                                        "notes.tmp.txt", "out.wav"}));
 }
 
 // A trace is written as every other output: a run refused for another

@@ -197,7 +197,7 @@ int runRender(const RenderRequest& request) {
         // takes the format from the last extension), so that a later run
         // clears one a killed run left.
         const std::filesystem::path target(output);
-        common::removeStaleTemporaries(target.parent_path(), target.filename().string() + ".tmp.");
+        common::removeStaleTemporaryFiles(target.parent_path());
         static int serial = 0;
         const std::filesystem::path temporary =
             target.parent_path() / (target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
