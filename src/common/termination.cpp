@@ -20,7 +20,6 @@ namespace common {
 
 namespace {
 
-
 struct Registry {
     std::mutex lock;
     std::vector<std::string> temporaries;
@@ -90,7 +89,6 @@ void endCleanlyOnSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(watch).detach();
 }
-
 #endif
 
 void registerTemporary(const std::string& path) {
