@@ -1,38 +1,29 @@
 #pragma once
 
-// Assembling the presentation block (see core/block/block.h for its layout)
-// from its parts: a screen image, the option bytes, and optionally a font
-// and a song. The areas a part does not fill hold filler bytes that the
-// player never reads: they make an unused area easy to spot in a dump.
+// The build tools' side of assembling the presentation block: the option
+// bytes read from a command line. The assembler itself is the one the
+// authoring tool uses too (common/block_assembly.h); the areas a part does
+// not fill hold filler bytes that the player never reads: they make an
+// unused area easy to spot in a dump.
 
-#include <stddef.h>
 #include <stdint.h>
 
-#include <array>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "core/block/block.h"
+#include "common/block_assembly.h"
+#include "formats/block_layout.h"
 
 namespace assets {
 
-using BlockImage = std::array<uint8_t, core::kBlockSize>;
-using BlockOptions = std::array<uint8_t, core::kOptionsSize>;
+using BlockImage = common::BlockBytes;
+using common::BlockOptions;
+using common::BlockParts;
 
-// The font area when the block has no font: 0x00, 0x01, then 'F' to its end.
-constexpr std::array<uint8_t, 2> kFontFillerStart = {0x00, 0x01};
-constexpr uint8_t kFontFiller = 'F';
-// What follows the song (or fills the whole area when there is none).
-constexpr uint8_t kMusicFiller = 'M';
-
-struct BlockParts {
-    std::span<const uint8_t> screen;  // Exactly core::kScreenImageSize bytes.
-    BlockOptions options{};
-    std::optional<std::span<const uint8_t>> font;  // Exactly core::kFontImageSize bytes.
-    std::optional<std::span<const uint8_t>> song;  // 1 to core::kMusicAreaSize bytes.
-};
+// The fillers (formats/block_layout.h).
+using formats::kFontFiller;
+using formats::kFontFillerStart;
+using formats::kMusicFiller;
 
 // Reads options written as five decimal numbers 0-255 separated by commas,
 // as in "4,2,2,0,0".
@@ -40,6 +31,8 @@ bool parseBlockOptions(std::string_view text, BlockOptions& options, std::string
 
 // On failure returns false with `error` saying which part is wrong, and
 // leaves `block` untouched.
-bool buildBlockImage(const BlockParts& parts, BlockImage& block, std::string& error);
+inline bool buildBlockImage(const BlockParts& parts, BlockImage& block, std::string& error) {
+    return common::buildBlock(parts, block, error);
+}
 
 }  // namespace assets

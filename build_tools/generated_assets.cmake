@@ -85,12 +85,12 @@ add_custom_command(
   DEPENDS make_screen ${title_screen_txt}
   COMMENT "Building the title screen"
   VERBATIM)
-# Options: open effect 4, reveal effect 2, close effect 2, prompt row 23 (the
-# title screen keeps that row clear for the prompt, so a newcomer sees where
-# to press Enter), and the custom font flag clear (the block carries no font).
+# Options: the built-in presentation's (formats/presentation_options.h's
+# kBuiltinOptions: open effect 4, reveal effect 2, close effect 2, prompt row
+# 23, the custom font flag clear).
 add_custom_command(
   OUTPUT ${block_bin}
-  COMMAND make_block --screen ${title_screen_bin} --options 4,2,2,23,0 ${song_arguments}
+  COMMAND make_block --screen ${title_screen_bin} --options builtin ${song_arguments}
           -o ${block_bin}
   DEPENDS make_block ${title_screen_bin} ${song_depends}
   COMMENT "Assembling the built-in presentation block"

@@ -1,8 +1,11 @@
-// make_block --screen SCREEN.bin --options A,B,C,D,E [--font FONT.bin]
+// make_block --screen SCREEN.bin --options A,B,C,D,E|builtin [--font FONT.bin]
 //            [--song SONG.cmf] -o BLOCK.bin
 //
-// Assembles a presentation block (see block_image.h and core/block/block.h).
+// Assembles a presentation block (see common/block_assembly.h and
+// formats/block_layout.h). "--options builtin" gives the built-in
+// presentation's options (formats/presentation_options.h).
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,12 +15,13 @@
 #include "block_image.h"
 #include "command_line.h"
 #include "file_io.h"
+#include "formats/presentation_options.h"
 
 namespace {
 
 constexpr std::string_view kTool = "make_block";
 constexpr std::string_view kUsage =
-    "make_block --screen SCREEN.bin --options A,B,C,D,E [--font FONT.bin] [--song SONG.cmf] "
+    "make_block --screen SCREEN.bin --options A,B,C,D,E|builtin [--font FONT.bin] [--song SONG.cmf] "
     "-o BLOCK.bin";
 
 }  // namespace
@@ -35,7 +39,9 @@ int main(int argc, char** argv) {
     }
 
     assets::BlockParts parts;
-    if (!assets::parseBlockOptions(*commandLine.value("--options"), parts.options, error)) {
+    if (*commandLine.value("--options") == "builtin") {
+        std::ranges::copy(formats::kBuiltinOptions, parts.options.begin());
+    } else if (!assets::parseBlockOptions(*commandLine.value("--options"), parts.options, error)) {
         return assets::reportUsageError(kTool, kUsage, error);
     }
     std::vector<uint8_t> screen;

@@ -2,6 +2,7 @@
 
 #include "cmf_bytes.h"
 #include "fmdriver/opl_registers.h"
+#include "formats/cmf_header.h"
 
 #include <algorithm>
 #include <map>
@@ -1383,21 +1384,20 @@ std::vector<uint8_t> buildCmf(const Score& score) {
     }
     music.endOfTrack(score.lengthTicks);
 
-    static constexpr uint8_t kSignature[] = {'C', 'T', 'M', 'F'};
-    std::ranges::copy(kSignature, file.begin());
-    putWord(file, 4, 0x0101);
-    putWord(file, 6, instrumentOffset);
-    putWord(file, 8, musicOffset);
-    putWord(file, 10, score.ticksPerQuarter);
-    putWord(file, 12, kCmfClockTicksPerSecond);
-    putWord(file, 14, titleOffset);
-    putWord(file, 16, composerOffset);
-    putWord(file, 18, remarksOffset);
+    std::ranges::copy(formats::cmf::kSignature, file.begin());
+    putWord(file, formats::cmf::kVersionAt, formats::cmf::kVersion11);
+    putWord(file, formats::cmf::kInstrumentOffsetAt, instrumentOffset);
+    putWord(file, formats::cmf::kMusicOffsetAt, musicOffset);
+    putWord(file, formats::cmf::kTicksPerQuarterAt, score.ticksPerQuarter);
+    putWord(file, formats::cmf::kTicksPerSecondAt, kCmfClockTicksPerSecond);
+    putWord(file, formats::cmf::kTitleOffsetAt, titleOffset);
+    putWord(file, formats::cmf::kComposerOffsetAt, composerOffset);
+    putWord(file, formats::cmf::kRemarksOffsetAt, remarksOffset);
     for (size_t channel = 0; channel < kMidiChannels; ++channel) {
-        file[20 + channel] = score.channelPrograms[channel] ? 1 : 0;
+        file[formats::cmf::kChannelsInUseAt + channel] = score.channelPrograms[channel] ? 1 : 0;
     }
-    putWord(file, 36, score.instruments.size());
-    putWord(file, 38, score.tempoBpm);
+    putWord(file, formats::cmf::kInstrumentCountAt, score.instruments.size());
+    putWord(file, formats::cmf::kBasicTempoAt, score.tempoBpm);
     return file;
 }
 

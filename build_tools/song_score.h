@@ -95,6 +95,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/cmf_header.h"
+
 namespace assets {
 
 // The FM music driver's clock rate the songs are written for (the common CMF
@@ -110,7 +112,7 @@ constexpr uint8_t kFirstDrumChannel = 11;
 constexpr size_t kMidiChannels = 16;
 // Program numbers are 7 bits.
 constexpr size_t kMaxInstruments = 128;
-constexpr size_t kCmfHeaderBytes = 40;
+constexpr size_t kCmfHeaderBytes = formats::cmf::kHeaderSizeVersion11;
 constexpr size_t kCmfInstrumentBytes = 16;
 
 enum class RhythmMode : uint8_t { Off, On };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "author/executables/executable_block.h"
+#include "core/block/block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/textshow-fuzz-elf-" + std::to_string(getpid());

@@ -1,10 +1,14 @@
 #include "fmdriver/cmf_sequencer.h"
 
 #include "fmdriver/cmf_events.h"
-#include "fmdriver/driver_interface.h"
 #include "fmdriver/opl_registers.h"
+#include "formats/music_driver_interface.h"
 
 namespace cmf {
+
+using formats::driver::effectivePeriod;
+using formats::driver::kDefaultClockPeriod;
+using formats::driver::kTimerInputHz;
 
 namespace {
 

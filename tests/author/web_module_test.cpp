@@ -13,6 +13,7 @@
 
 #include "author/executables/block_source.h"
 #include "author/executables/web_module.h"
+#include "core/block/block.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -54,14 +55,14 @@ const Bytes kTypeSection = section(1, {0x01, 0x60, 0x00, 0x00});
 const Bytes kNameSection = customSection("name", {0x00, 0x01, 0x00});
 const Bytes kModule = concat({kHeader, kTypeSection, kNameSection});
 
-author::Block blockOf(uint8_t fill) {
-    author::Block block{};
+common::BlockBytes blockOf(uint8_t fill) {
+    common::BlockBytes block{};
     block.fill(fill);
     block[0] = 0x4D;  // a first byte unlike the fill, to see the block is read from its start
     return block;
 }
 
-Bytes withBlock(const Bytes& module, const author::Block& block) {
+Bytes withBlock(const Bytes& module, const common::BlockBytes& block) {
     Bytes out;
     std::string error;
     EXPECT_TRUE(author::wasmModuleWithBlock(module, block, out, error)) << error;
@@ -69,8 +70,8 @@ Bytes withBlock(const Bytes& module, const author::Block& block) {
 }
 
 TEST(WebModule, TheBlockSectionIsAddedReplacedAndReadBack) {
-    const author::Block first = blockOf(0x11);
-    const author::Block second = blockOf(0x22);
+    const common::BlockBytes first = blockOf(0x11);
+    const common::BlockBytes second = blockOf(0x22);
     const Bytes once = withBlock(kModule, first);
     const Bytes twice = withBlock(once, second);
 
@@ -135,7 +136,7 @@ protected:
         write(folder / "template" / "index.html", Bytes{'<', 'p', '>'});
         write(folder / "template" / "textshow.js", Bytes{'/', '/'});
         write(folder / "template" / "textshow.wasm", kModule);
-        const author::Block block = blockOf(0x44);
+        const common::BlockBytes block = blockOf(0x44);
         write(folder / "block.bin", Bytes(block.begin(), block.end()));
     }
 
@@ -162,7 +163,7 @@ TEST_F(WebCommandTest, WritesThePageWithTheBlockAndReadsItBack) {
     // commands too.
     for (const fs::path& source : {folder / "page", folder / "page" / "textshow.wasm"}) {
         SCOPED_TRACE(source.string());
-        author::Block read{};
+        common::BlockBytes read{};
         std::string error;
         ASSERT_TRUE(author::readBlockSource(source.string(), read, error)) << error;
         EXPECT_EQ(read, blockOf(0x44));

@@ -39,15 +39,15 @@ std::string seconds(double value) {
 BlockReport describeBlock(const Block& block) {
     BlockReport report;
     for (std::size_t i = 0; i < report.options.size(); ++i) {
-        report.options[i] = block[core::kOptionsOffset + i];
+        report.options[i] = block[formats::kOptionsOffset + i];
     }
-    report.openEffect = effectName(report.options[core::kOpenEffectIndex], EffectSlot::Clear);
-    report.revealEffect = effectName(report.options[core::kRevealEffectIndex], EffectSlot::Reveal);
-    report.closeEffect = effectName(report.options[core::kCloseEffectIndex], EffectSlot::Clear);
-    report.promptRow = report.options[core::kPromptRowIndex];
-    report.customFont = report.options[core::kCustomFontFlagIndex] == 1;
-    if (block[core::kMusicAreaOffset] == 0x43) {
-        const std::span<const uint8_t> area(block.data() + core::kMusicAreaOffset, core::kMusicAreaSize);
+    report.openEffect = effectName(report.options[formats::kOpenEffectIndex], EffectSlot::Clear);
+    report.revealEffect = effectName(report.options[formats::kRevealEffectIndex], EffectSlot::Reveal);
+    report.closeEffect = effectName(report.options[formats::kCloseEffectIndex], EffectSlot::Clear);
+    report.promptRow = report.options[formats::kPromptRowIndex];
+    report.customFont = report.options[formats::kCustomFontFlagIndex] == 1;
+    if (block[formats::kMusicAreaOffset] == 0x43) {
+        const std::span<const uint8_t> area(block.data() + formats::kMusicAreaOffset, formats::kMusicAreaSize);
         SongInfo info;
         if (readSongInfo(area.first(songExtent(area)), info, report.songProblem)) {
             report.song = info;

@@ -1,20 +1,22 @@
 #include "author/commands/effect_names.h"
 
-#include <array>
 #include <charconv>
+#include <iterator>
+
+#include "formats/presentation_options.h"
 
 namespace author {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kClearNames = {"none", "dissolve", "fadeout", "scrolloff",
-                                                          "slidedown", "fold", "whiteflash"};
-constexpr std::array<std::string_view, 4> kRevealNames = {"none", "fadein", "rollin", "unfold"};
+// The names by option value (formats/presentation_options.h).
+constexpr const auto& kClearNames = formats::kClearEffectNames;
+constexpr const auto& kRevealNames = formats::kRevealEffectNames;
 
 template <std::size_t N>
-std::optional<uint8_t> lookUp(std::string_view text, const std::array<std::string_view, N>& names) {
+std::optional<uint8_t> lookUp(std::string_view text, const char* const (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (names[i] == text) {
+        if (std::string_view(names[i]) == text) {
             return static_cast<uint8_t>(i);
         }
     }
@@ -41,10 +43,10 @@ std::optional<uint8_t> parseEffect(std::string_view text, EffectSlot slot) {
 }
 
 std::string effectName(uint8_t value, EffectSlot slot) {
-    if (slot == EffectSlot::Clear && value < kClearNames.size()) {
+    if (slot == EffectSlot::Clear && value < std::size(kClearNames)) {
         return std::string(kClearNames[value]);
     }
-    if (slot == EffectSlot::Reveal && value < kRevealNames.size()) {
+    if (slot == EffectSlot::Reveal && value < std::size(kRevealNames)) {
         return std::string(kRevealNames[value]);
     }
     return "none (" + std::to_string(value) + ")";

@@ -43,11 +43,11 @@ int runExtract(const ExtractRequest& request) {
         return kExitOutput;
     }
     const std::span<const uint8_t> all(block);
-    const std::span<const uint8_t> area = all.subspan(core::kMusicAreaOffset, core::kMusicAreaSize);
+    const std::span<const uint8_t> area = all.subspan(formats::kMusicAreaOffset, formats::kMusicAreaSize);
     const std::filesystem::path base = stagedWhole ? staged.path() : std::filesystem::path(folder);
     const bool written =
-        writeFile(base / "screen.bin", all.subspan(core::kScreenImageOffset, core::kScreenImageSize), error) &&
-        writeFile(base / "font.f16", all.subspan(core::kFontImageOffset, core::kFontImageSize), error) &&
+        writeFile(base / "screen.bin", all.subspan(formats::kScreenImageOffset, formats::kScreenImageSize), error) &&
+        writeFile(base / "font.f16", all.subspan(formats::kFontImageOffset, formats::kFontImageSize), error) &&
         writeFile(base / "song.cmf", area.first(songExtent(area)), error) &&
         writeFile(base / "options.json", textBytes(optionsAsJson(describeBlock(block))), error) &&
         (!stagedWhole || staged.commit(error));

@@ -9,6 +9,7 @@
 #include "author/executables/block_source.h"
 #include "author/commands/commands.h"
 #include "author/executables/executable_block.h"
+#include "core/block/block.h"
 #include "author/commands/presentation_choice.h"
 #include "common/staged_folder.h"
 #include "common/termination.h"

@@ -12,6 +12,7 @@
 #include "author/songs/midi_to_cmf.h"
 #include "author/importers/screen_import.h"
 #include "author/songs/song_check.h"
+#include "common/block_assembly.h"
 #include "common/file_reading.h"
 #include "fmdriver/cmf_sequencer.h"
 
@@ -56,28 +57,29 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
         return false;
     }
     block = templateBlock;
+    common::BlockParts parts;
     ImportedScreen screen;
     if (!importScreen(inputs.screenPath, screen, error)) {
         return false;
     }
     warnings.insert(warnings.end(), screen.warnings.begin(), screen.warnings.end());
-    std::copy(screen.cells.begin(), screen.cells.end(), block.begin() + core::kScreenImageOffset);
+    parts.screen = screen.cells;
 
     bool customFont = inputs.customFont;
+    std::array<uint8_t, formats::kFontImageSize> font{};
     if (!inputs.fontPath.empty()) {
-        std::array<uint8_t, core::kFontImageSize> font{};
         if (!importFont(inputs.fontPath, font, error)) {
             return false;
         }
-        std::copy(font.begin(), font.end(), block.begin() + core::kFontImageOffset);
+        parts.font = std::span<const uint8_t>(font);
     } else if (screen.font) {
-        std::copy(screen.font->begin(), screen.font->end(), block.begin() + core::kFontImageOffset);
+        parts.font = std::span<const uint8_t>(*screen.font);
         customFont = true;
         warnings.push_back("the XBin's font becomes the presentation's font (custom font on)");
     }
 
+    std::vector<uint8_t> song;
     if (!inputs.songPath.empty()) {
-        std::vector<uint8_t> song;
         if (!common::readFileUpTo(inputs.songPath, kMostMidiFileBytes, "a song", song, error)) {
             return false;
         }
@@ -114,17 +116,17 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
                                "): " + std::to_string(load.ticksHeldBackByEvents) +
                                " of its ticks are cut short, and their other events play late");
         }
-        std::fill(block.begin() + core::kMusicAreaOffset, block.end(), uint8_t{'M'});
-        std::copy(song.begin(), song.end(), block.begin() + core::kMusicAreaOffset);
+        parts.song = std::span<const uint8_t>(song);
     }
 
-    uint8_t* options = &block[core::kOptionsOffset];
-    options[core::kOpenEffectIndex] = inputs.openEffect.value_or(kDefaultOptions[0]);
-    options[core::kRevealEffectIndex] = inputs.revealEffect.value_or(kDefaultOptions[1]);
-    options[core::kCloseEffectIndex] = inputs.closeEffect.value_or(kDefaultOptions[2]);
-    options[core::kPromptRowIndex] = inputs.promptRow.value_or(kDefaultOptions[3]);
-    options[core::kCustomFontFlagIndex] = customFont ? 1 : kDefaultOptions[4];
-    return true;
+    const uint8_t* defaults = formats::kNewPresentationOptions;
+    parts.options[formats::kOpenEffectIndex] = inputs.openEffect.value_or(defaults[formats::kOpenEffectIndex]);
+    parts.options[formats::kRevealEffectIndex] = inputs.revealEffect.value_or(defaults[formats::kRevealEffectIndex]);
+    parts.options[formats::kCloseEffectIndex] = inputs.closeEffect.value_or(defaults[formats::kCloseEffectIndex]);
+    parts.options[formats::kPromptRowIndex] = inputs.promptRow.value_or(defaults[formats::kPromptRowIndex]);
+    parts.options[formats::kCustomFontFlagIndex] =
+        customFont ? formats::kCustomFontOn : defaults[formats::kCustomFontFlagIndex];
+    return common::placeBlockParts(parts, block, error);
 }
 
 }  // namespace author

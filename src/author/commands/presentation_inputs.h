@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "author/songs/midi_to_cmf.h"
-#include "core/block/block.h"
+#include "common/block_assembly.h"
+#include "formats/block_layout.h"
+#include "formats/presentation_options.h"
 
 namespace author {
 
-using Block = std::array<uint8_t, core::kBlockSize>;
+using Block = common::BlockBytes;
 
 struct PresentationInputs {
     std::string screenPath;
@@ -32,16 +34,12 @@ struct PresentationInputs {
     bool customFont = false;
 };
 
-// A new presentation's options: SlideDown, RollIn, FadeOut, as the built-in
-// presentation's, but no prompt line (the built-in one has it on row 23):
-// the prompt leaves blanks on every cell of its row it passes, which on a
-// person's art would erase part of it, so its row is theirs to choose.
-constexpr std::array<uint8_t, 5> kDefaultOptions = {4, 2, 2, 0, 0};
+// A new presentation's options (formats::kNewPresentationOptions): as the
+// built-in presentation's, but no prompt line.
+using formats::kNewPresentationOptions;
 
-// The player draws its prompt on rows 1 to 23 (the tail of its text wraps
-// onto the row below, and the bottom row is never written); any other
-// prompt row shows no prompt.
-constexpr uint8_t kLastPromptRow = 23;
+// The last row the player draws its prompt on (formats::kLastPromptRow).
+using formats::kLastPromptRow;
 
 // The player executable installed beside this tool.
 std::string defaultTemplatePath();

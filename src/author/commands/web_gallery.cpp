@@ -11,7 +11,7 @@
 #include "author/commands/effect_names.h"
 #include "author/commands/presentation_choice.h"
 #include "author/commands/web_page_parts.h"
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 #include "common/atomic_file.h"
 
 namespace author {
@@ -53,7 +53,7 @@ std::string entryName(const std::string& source, std::vector<std::string>& taken
 }
 
 std::string effectsOf(const Block& block) {
-    const uint8_t* options = block.data() + core::kOptionsOffset;
+    const uint8_t* options = block.data() + formats::kOptionsOffset;
     return effectName(options[0], EffectSlot::Clear) + " / " + effectName(options[1], EffectSlot::Reveal) + " / " +
            effectName(options[2], EffectSlot::Clear);
 }

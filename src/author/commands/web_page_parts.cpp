@@ -12,7 +12,7 @@
 #include "author/importers/sauce.h"
 #include "author/songs/song_check.h"
 #include "common/file_reading.h"
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 #include "frontend/outputs/png_writer.h"
 
 namespace author {
@@ -78,7 +78,7 @@ PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block, cons
     }
     SongInfo song;
     std::string ignored;
-    if (readSongInfo(std::span<const uint8_t>(block).subspan(core::kMusicAreaOffset, core::kMusicAreaSize), song,
+    if (readSongInfo(std::span<const uint8_t>(block).subspan(formats::kMusicAreaOffset, formats::kMusicAreaSize), song,
                      ignored) &&
         song.hasEndOfTrack) {
         texts.songTitle = shownText(song.title);

@@ -5,6 +5,7 @@
 
 #include "app/player_program.h"
 #include "core/block/block.h"
+#include "formats/block_layout.h"
 #include "frontend/common/presentation_run.h"
 
 namespace author {

@@ -19,7 +19,7 @@ namespace {
 
 // The first four bytes of every ELF file (EI_MAG0..EI_MAG3).
 constexpr char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
-static_assert(core::kBlockSize == 38101, "the refusal below names the block's size");
+static_assert(formats::kBlockSize == 38101, "the refusal below names the block's size");
 
 // 38100 as "38,100", as the block's size is written.
 std::string withThousands(uint64_t value) {
@@ -56,7 +56,7 @@ private:
 constexpr uint64_t kMostWasmBytes = 256ull << 20;
 
 bool readWasmBlock(std::FILE* file, uint64_t size, const std::string& named,
-                   std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
+                   common::BlockBytes& block, std::string& error) {
     if (size > kMostWasmBytes) {
         error = "cannot read " + named + ": it is " + withThousands(size) + " bytes, too large for a page's module";
         return false;
@@ -82,7 +82,7 @@ bool namesPresentation(const std::string& path) {
     OpenFile file(std::fopen(path.c_str(), "rb"));
     struct stat status {};
     if (file.get() == nullptr || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<uint64_t>(status.st_size) == core::kBlockSize) {
+        static_cast<uint64_t>(status.st_size) == formats::kBlockSize) {
         return true;
     }
     char magic[8] = {};
@@ -92,7 +92,7 @@ bool namesPresentation(const std::string& path) {
            (magicRead >= sizeof kElfMagic && std::memcmp(magic, kElfMagic, sizeof kElfMagic) == 0);
 }
 
-bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error) {
+bool readBlockSource(const std::string& path, common::BlockBytes& block, std::string& error) {
     const std::string named = "\"" + path + "\"";
     OpenFile file(std::fopen(path.c_str(), "rb"));
     if (file.get() == nullptr) {
@@ -119,7 +119,7 @@ bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSi
     }
 
     const auto size = static_cast<uint64_t>(status.st_size);
-    if (size == core::kBlockSize) {
+    if (size == formats::kBlockSize) {
         if (std::fread(block.data(), 1, block.size(), file.get()) != block.size()) {
             error = "cannot read " + named + ": " +
                     (std::ferror(file.get()) != 0 ? describeErrno(errno) : std::string("it became shorter"));

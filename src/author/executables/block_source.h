@@ -1,7 +1,7 @@
 #pragma once
 
 // A presentation named on the command line: either a raw block file (the
-// block's bytes alone, exactly core::kBlockSize of them), a player
+// block's bytes alone, exactly formats::kBlockSize of them), a player
 // executable that carries one (host or DOS), or a web page's module (or its
 // folder).
 
@@ -9,16 +9,17 @@
 #include <cstdint>
 #include <string>
 
-#include "core/block/block.h"
+#include "common/block_assembly.h"
+#include "formats/block_layout.h"
 
 namespace author {
 
-// Reads the block from `path`: a file of exactly core::kBlockSize bytes is
+// Reads the block from `path`: a file of exactly formats::kBlockSize bytes is
 // taken as a raw block; any other file must be an ELF player executable
 // with a textshow_block section, a DOS player, or a WebAssembly module with
 // a block section (see web_module.h); a folder, a page's with textshow.wasm. Returns false with `error` naming the file
 // when it is neither, or cannot be read.
-bool readBlockSource(const std::string& path, std::array<uint8_t, core::kBlockSize>& block, std::string& error);
+bool readBlockSource(const std::string& path, common::BlockBytes& block, std::string& error);
 
 // Whether `path` is something readBlockSource reads as a presentation (by
 // its size, its signature, or as a folder), without reading it: a file that

@@ -1,7 +1,7 @@
 #include "author/executables/dos_executable.h"
 
 #include "author/executables/executable_block.h"
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 
 namespace author {
 namespace {
@@ -37,7 +37,7 @@ bool locateDosBlock(std::span<const uint8_t> header, uint64_t fileSize, BlockLoc
     const uint64_t offset = doubleWord(header, kRecordAt + 4);
     const uint16_t size = word(header, kRecordAt + 8);
     const uint64_t headerBytes = static_cast<uint64_t>(word(header, kHeaderParagraphsField)) * 16;
-    if (size != core::kBlockSize) {
+    if (size != formats::kBlockSize) {
         reason = "is not a usable textshow player: its header gives a block of " + std::to_string(size) +
                  " bytes, not 38,101";
         return false;

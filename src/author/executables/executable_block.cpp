@@ -278,9 +278,9 @@ bool locateBlockSection(int descriptor, const std::string& path, uint64_t fileSi
         error = ourSection + " section is compressed";
         return false;
     }
-    if (blockHeader.sh_size != core::kBlockSize) {
+    if (blockHeader.sh_size != formats::kBlockSize) {
         error = ourSection + " section has " + withThousands(blockHeader.sh_size) + " bytes, not " +
-                withThousands(core::kBlockSize);
+                withThousands(formats::kBlockSize);
         return false;
     }
     if (blockHeader.sh_offset > fileSize || fileSize - blockHeader.sh_offset < blockHeader.sh_size) {
@@ -364,13 +364,13 @@ bool findBlockSection(const std::string& executablePath, BlockLocation& location
     return locateBlockSection(file.get(), executablePath, static_cast<uint64_t>(status.st_size), location, error);
 }
 
-bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+bool readBlockFromExecutable(const std::string& executablePath, common::BlockBytes& block,
                              std::string& error) {
     BlockLocation location;
     return readBlockFromExecutable(executablePath, block, location, error);
 }
 
-bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+bool readBlockFromExecutable(const std::string& executablePath, common::BlockBytes& block,
                              BlockLocation& location, std::string& error) {
     // The section is found and read through one descriptor, so that both
     // see the same file even if the path is replaced in between.
@@ -388,7 +388,7 @@ bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8
     return true;
 }
 
-bool writeExecutableWithBlock(const std::string& templatePath, const std::array<uint8_t, core::kBlockSize>& block,
+bool writeExecutableWithBlock(const std::string& templatePath, const common::BlockBytes& block,
                               const std::string& outputPath, std::string& error) {
     Descriptor templateFile(-1);
     struct stat templateStatus {};

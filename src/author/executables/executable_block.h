@@ -1,7 +1,7 @@
 #pragma once
 
 // The presentation block inside a player executable: the ELF section named
-// "textshow_block" (see core/block/block.h), found through libelf so that a
+// "textshow_block" (see formats/block_layout.h), found through libelf so that a
 // 32- or 64-bit, little- or big-endian executable reads the same way. A new
 // presentation is a copy of a player with that section's bytes replaced;
 // nothing else in the file changes, so the copy runs as the player does.
@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/block/block.h"
+#include "common/block_assembly.h"
+#include "formats/block_layout.h"
 
 namespace author {
 
@@ -29,16 +30,16 @@ struct BlockLocation {
 };
 
 // Finds the block's section in the ELF file at `executablePath`: it must
-// hold file bytes (SHT_PROGBITS) and be exactly core::kBlockSize long. A
+// hold file bytes (SHT_PROGBITS) and be exactly formats::kBlockSize long. A
 // DOS player's block is found through its header instead.
 // Returns false with `error` naming the file when it cannot be read, is not
 // an ELF file, is damaged, has no such section, or the section is wrong.
 bool findBlockSection(const std::string& executablePath, BlockLocation& location, std::string& error);
 
 // Reads the block out of a player executable, and says where it lies.
-bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+bool readBlockFromExecutable(const std::string& executablePath, common::BlockBytes& block,
                              BlockLocation& location, std::string& error);
-bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8_t, core::kBlockSize>& block,
+bool readBlockFromExecutable(const std::string& executablePath, common::BlockBytes& block,
                              std::string& error);
 
 // Writes a copy of the player at `templatePath` with `block` in place of its
@@ -49,7 +50,7 @@ bool readBlockFromExecutable(const std::string& executablePath, std::array<uint8
 // is left at a new output path, an existing output keeps its old contents,
 // and no temporary file remains. An output that is the template itself
 // (under any name) is refused.
-bool writeExecutableWithBlock(const std::string& templatePath, const std::array<uint8_t, core::kBlockSize>& block,
+bool writeExecutableWithBlock(const std::string& templatePath, const common::BlockBytes& block,
                               const std::string& outputPath, std::string& error);
 
 }  // namespace author

@@ -116,17 +116,17 @@ bool findWasmBlock(std::span<const uint8_t> module, std::span<const uint8_t>& bl
         return false;
     }
     const Section& section = *std::find_if(sections.begin(), sections.end(), isBlockSection);
-    if (section.payload.size() != core::kBlockSize) {
+    if (section.payload.size() != formats::kBlockSize) {
         error = std::string("its \"") + kWasmBlockSectionName + "\" section is " +
                 std::to_string(section.payload.size()) + " bytes; a presentation block is exactly " +
-                std::to_string(core::kBlockSize) + " bytes";
+                std::to_string(formats::kBlockSize) + " bytes";
         return false;
     }
     block = section.payload;
     return true;
 }
 
-bool wasmModuleWithBlock(std::span<const uint8_t> module, const Block& block, std::vector<uint8_t>& result,
+bool wasmModuleWithBlock(std::span<const uint8_t> module, const common::BlockBytes& block, std::vector<uint8_t>& result,
                          std::string& error) {
     std::vector<Section> sections;
     if (!readSections(module, sections, error)) {

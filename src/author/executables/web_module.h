@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "author/commands/presentation_inputs.h"
+#include "common/block_assembly.h"
 
 namespace author {
 
@@ -27,7 +27,7 @@ bool isWasmModule(std::span<const uint8_t> bytes);
 bool findWasmBlock(std::span<const uint8_t> module, std::span<const uint8_t>& block, std::string& error);
 
 // `module` with `block` as its block section, in place of any it had.
-bool wasmModuleWithBlock(std::span<const uint8_t> module, const Block& block, std::vector<uint8_t>& result,
+bool wasmModuleWithBlock(std::span<const uint8_t> module, const common::BlockBytes& block, std::vector<uint8_t>& result,
                          std::string& error);
 
 }  // namespace author

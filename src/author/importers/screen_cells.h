@@ -10,17 +10,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 
 namespace author {
 
 constexpr std::size_t kScreenColumns = 80;
 constexpr std::size_t kScreenRows = 25;
 constexpr std::size_t kScreenBytes = kScreenColumns * kScreenRows * 2;
-static_assert(kScreenBytes == core::kScreenImageSize);
+static_assert(kScreenBytes == formats::kScreenImageSize);
 
 constexpr std::size_t kFontBytes = 256 * 16;
-static_assert(kFontBytes == core::kFontImageSize);
+static_assert(kFontBytes == formats::kFontImageSize);
 
 using ScreenCells = std::array<uint8_t, kScreenBytes>;
 using FontImage = std::array<uint8_t, kFontBytes>;

@@ -11,7 +11,9 @@
 
 #include "cmf_bytes.h"
 #include "common/file_reading.h"
-#include "core/block/block.h"
+#include "formats/block_layout.h"
+#include "formats/cmf_header.h"
+#include "formats/music_driver_interface.h"
 #include "fmdriver/cmf_events.h"
 
 namespace author {
@@ -19,7 +21,7 @@ namespace author {
 namespace {
 
 // The timer's input clock (1,193,180 Hz) and the music driver's channels.
-constexpr uint64_t kTimerInputHz = 1'193'180;
+constexpr uint64_t kTimerInputHz = formats::driver::kTimerInputHz;
 constexpr uint64_t kUsPerSecond = 1'000'000;
 constexpr std::size_t kChannels = 16;
 constexpr uint8_t kMidiDrumChannel = 9;           // MIDI channel 10
@@ -30,11 +32,11 @@ constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kController = 0xB0;
 constexpr uint8_t kProgramChange = 0xC0;
 using cmf::kRhythmModeController;
-constexpr std::size_t kHeaderBytes = 40;
+constexpr std::size_t kHeaderBytes = formats::cmf::kHeaderSizeVersion11;
 // Writing stops past this size: a song that big is refused anyway.
 constexpr std::size_t kMaxCmfBytesWhileWriting = 1'000'000;
-constexpr std::size_t kTitleOffsetAt = 14;
-constexpr std::size_t kRemarksOffsetAt = 18;
+constexpr std::size_t kTitleOffsetAt = formats::cmf::kTitleOffsetAt;
+constexpr std::size_t kRemarksOffsetAt = formats::cmf::kRemarksOffsetAt;
 // Longer songs could overflow the tick arithmetic; none fits a presentation.
 constexpr uint64_t kMaxSongUs = 24ull * 3600 * kUsPerSecond;
 
@@ -378,22 +380,21 @@ private:
             }
         }
         music.endOfTrack(tickOf(endUs_, divisor_));
-        if (file.size() > core::kMusicAreaSize) {
+        if (file.size() > formats::kMusicAreaSize) {
             return true;  // the caller says how much too big, and where a cut would fit
         }
-        static constexpr uint8_t kSignature[] = {'C', 'T', 'M', 'F'};
-        std::ranges::copy(kSignature, file.begin());
-        assets::putWord(file, 4, 0x0101);
-        assets::putWord(file, 6, instrumentOffset);
-        assets::putWord(file, 8, musicOffset);
+        std::ranges::copy(formats::cmf::kSignature, file.begin());
+        assets::putWord(file, formats::cmf::kVersionAt, formats::cmf::kVersion11);
+        assets::putWord(file, formats::cmf::kInstrumentOffsetAt, instrumentOffset);
+        assets::putWord(file, formats::cmf::kMusicOffsetAt, musicOffset);
         const uint64_t tempo = song_.firstTempoUsPerQuarter;
-        assets::putWord(file, 10, std::clamp<uint64_t>((uint64_t{ticksPerSecond_} * tempo + kUsPerSecond / 2) / kUsPerSecond, 1, 0xFFFF));
-        assets::putWord(file, 12, ticksPerSecond_);
+        assets::putWord(file, formats::cmf::kTicksPerQuarterAt, std::clamp<uint64_t>((uint64_t{ticksPerSecond_} * tempo + kUsPerSecond / 2) / kUsPerSecond, 1, 0xFFFF));
+        assets::putWord(file, formats::cmf::kTicksPerSecondAt, ticksPerSecond_);
         for (std::size_t channel = 0; channel < kChannels; ++channel) {
-            file[20 + channel] = channelUsed_[channel] ? 1 : 0;
+            file[formats::cmf::kChannelsInUseAt + channel] = channelUsed_[channel] ? 1 : 0;
         }
-        assets::putWord(file, 36, recordBytes_.size());
-        assets::putWord(file, 38, std::clamp<uint64_t>((60 * kUsPerSecond + tempo / 2) / tempo, 1, 0xFFFF));
+        assets::putWord(file, formats::cmf::kInstrumentCountAt, recordBytes_.size());
+        assets::putWord(file, formats::cmf::kBasicTempoAt, std::clamp<uint64_t>((60 * kUsPerSecond + tempo / 2) / tempo, 1, 0xFFFF));
         conversion_.ticksPerSecond = ticksPerSecond_;
         conversion_.instrumentCount = recordBytes_.size();
         return true;
@@ -524,13 +525,13 @@ bool convertMidiToCmf(std::span<const uint8_t> midiBytes, const OplBank& bank, c
                                       " ms of its MIDI time; at " + std::to_string(rate) + " ticks a second the worst is " +
                                       milliseconds(conversion.worstErrorUs) + " ms");
     }
-    if (conversion.cmf.size() <= core::kMusicAreaSize) {
+    if (conversion.cmf.size() <= formats::kMusicAreaSize) {
         return true;
     }
     const std::size_t size = conversion.cmf.size();
     const bool farOver = size > kMaxCmfBytesWhileWriting;
     error = "the converted song is " + (farOver ? "over " + std::to_string(kMaxCmfBytesWhileWriting) : std::to_string(size)) +
-            " bytes, " + std::to_string(size - core::kMusicAreaSize) + (farOver ? " or more" : "") +
+            " bytes, " + std::to_string(size - formats::kMusicAreaSize) + (farOver ? " or more" : "") +
             " bytes over the 30,000 a presentation's music area holds";
     // The longest cut that fits: songs grow with their length, so the last
     // fitting cut point is found by halving, and is checked by converting it.
@@ -541,7 +542,7 @@ bool convertMidiToCmf(std::span<const uint8_t> midiBytes, const OplBank& bank, c
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         MidiConversion trial;
-        if (convertUpTo(points[middle], trial, ignored) && trial.cmf.size() <= core::kMusicAreaSize) {
+        if (convertUpTo(points[middle], trial, ignored) && trial.cmf.size() <= formats::kMusicAreaSize) {
             fitting = middle + 1;
             low = middle + 1;
         } else {

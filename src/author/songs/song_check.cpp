@@ -2,37 +2,37 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 #include <vector>
 
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 #include "fmdriver/cmf_events.h"
 #include "fmdriver/cmf_sequencer.h"
-#include "fmdriver/driver_interface.h"
+#include "formats/cmf_header.h"
+#include "formats/music_driver_interface.h"
 
 namespace author {
 
 namespace {
 
-// The CMF header's layout: the signature, then 16-bit little-endian fields
-// at these offsets. Version 1.0 keeps the instrument count in one byte and
-// has no basic tempo, so its header is 37 bytes; version 1.1's is 40.
-constexpr std::size_t kVersionAt = 4;
-constexpr std::size_t kInstrumentOffsetAt = 6;
-constexpr std::size_t kMusicOffsetAt = 8;
-constexpr std::size_t kTicksPerQuarterAt = 10;
-constexpr std::size_t kTicksPerSecondAt = 12;
-constexpr std::size_t kTitleOffsetAt = 14;
-constexpr std::size_t kComposerOffsetAt = 16;
-constexpr std::size_t kRemarksOffsetAt = 18;
-constexpr std::size_t kChannelsInUseAt = 20;
-constexpr std::size_t kInstrumentCountAt = 36;
-constexpr std::size_t kBasicTempoAt = 38;
-constexpr std::size_t kHeaderSizeVersion10 = 37;
-constexpr std::size_t kHeaderSizeVersion11 = 40;
-constexpr uint16_t kVersion10 = 0x0100;
-constexpr uint16_t kVersion11 = 0x0101;
-constexpr std::size_t kInstrumentRecordSize = 16;
+// The CMF header's layout (formats/cmf_header.h).
+constexpr std::size_t kVersionAt = formats::cmf::kVersionAt;
+constexpr std::size_t kInstrumentOffsetAt = formats::cmf::kInstrumentOffsetAt;
+constexpr std::size_t kMusicOffsetAt = formats::cmf::kMusicOffsetAt;
+constexpr std::size_t kTicksPerQuarterAt = formats::cmf::kTicksPerQuarterAt;
+constexpr std::size_t kTicksPerSecondAt = formats::cmf::kTicksPerSecondAt;
+constexpr std::size_t kTitleOffsetAt = formats::cmf::kTitleOffsetAt;
+constexpr std::size_t kComposerOffsetAt = formats::cmf::kComposerOffsetAt;
+constexpr std::size_t kRemarksOffsetAt = formats::cmf::kRemarksOffsetAt;
+constexpr std::size_t kChannelsInUseAt = formats::cmf::kChannelsInUseAt;
+constexpr std::size_t kInstrumentCountAt = formats::cmf::kInstrumentCountAt;
+constexpr std::size_t kBasicTempoAt = formats::cmf::kBasicTempoAt;
+constexpr std::size_t kHeaderSizeVersion10 = formats::cmf::kHeaderSizeVersion10;
+constexpr std::size_t kHeaderSizeVersion11 = formats::cmf::kHeaderSizeVersion11;
+constexpr uint16_t kVersion10 = formats::cmf::kVersion10;
+constexpr uint16_t kVersion11 = formats::cmf::kVersion11;
+constexpr std::size_t kInstrumentRecordSize = formats::cmf::kInstrumentRecordSize;
 
 using cmf::kRhythmModeController;
 using cmf::kTransposeDownController;
@@ -154,7 +154,8 @@ bool readHeader(std::span<const uint8_t> bytes, SongInfo& info, std::string& err
         error = "not a CMF file: it is empty";
         return false;
     }
-    if (size < 4 || bytes[0] != 'C' || bytes[1] != 'T' || bytes[2] != 'M' || bytes[3] != 'F') {
+    if (size < formats::cmf::kSignatureSize ||
+        !std::equal(std::begin(formats::cmf::kSignature), std::end(formats::cmf::kSignature), bytes.begin())) {
         error = "not a CMF file: no \"CTMF\" signature";
         return false;
     }
@@ -256,9 +257,9 @@ bool checkSongForBlock(std::span<const uint8_t> bytes, std::string& error) {
     if (!readSongInfo(bytes, info, error)) {
         return false;
     }
-    if (bytes.size() > core::kMusicAreaSize) {
+    if (bytes.size() > formats::kMusicAreaSize) {
         error = "the song is " + std::to_string(bytes.size()) + " bytes; the music area holds " +
-                std::to_string(core::kMusicAreaSize);
+                std::to_string(formats::kMusicAreaSize);
         return false;
     }
     // Played, it would run on into whatever follows it in the music area.
@@ -293,7 +294,7 @@ DriverLoad measureDriverLoad(std::span<const uint8_t> bytes) {
     sequencer.reset();
     sequencer.setInstrumentTable({0, info.instrumentOffset}, info.instrumentCount);
     if (info.ticksPerSecond != 0) {
-        sequencer.setClockPeriod(static_cast<uint16_t>(cmf::kTimerInputHz / info.ticksPerSecond));
+        sequencer.setClockPeriod(static_cast<uint16_t>(formats::driver::kTimerInputHz / info.ticksPerSecond));
     }
     sequencer.play({0, info.musicOffset});
     // Every tick plays at least one event, and the song has an end.

@@ -4,19 +4,20 @@
 #include "core/hw/hw.h"
 #include "core/short_string.h"
 #include "core/state.h"
+#include "formats/cmf_header.h"
 
 namespace core {
 
 TEXTSHOW_STATE MusicDriverState musicDriver;
 
-constexpr ShortString driverSignature = makeShortString("Sound");
+constexpr ShortString driverSignature = makeShortString(formats::driver::kSignature);
 
 namespace {
 
-constexpr uint8_t kFirstDriverInterrupt = 0x80;
-constexpr uint8_t kLastDriverInterrupt = 0x8F;
+constexpr uint8_t kFirstDriverInterrupt = formats::driver::kFirstInterrupt;
+constexpr uint8_t kLastDriverInterrupt = formats::driver::kLastInterrupt;
 // Where a driver's handler carries its signature.
-constexpr uint16_t kSignatureOffsets[] = {0x115, 0x1FE};
+constexpr uint16_t kSignatureOffsets[] = {formats::driver::kSignatureOffset, formats::driver::kOtherSignatureOffset};
 constexpr uint16_t kResetPauseMs = 5;
 
 bool signatureAt(hw::FarAddress address) {
@@ -68,12 +69,12 @@ void resetMusicDriver() {
 void loadSong(hw::FarAddress song) {
     musicDriver.songSegment = song.segment;
     musicDriver.songOffset = song.offset;
-    musicDriver.instrumentBlockOffset = static_cast<uint16_t>(musicDriver.songOffset + songWord(6));
-    musicDriver.musicBlockOffset = static_cast<uint16_t>(musicDriver.songOffset + songWord(8));
-    musicDriver.instrumentCount = songWord(36);
+    musicDriver.instrumentBlockOffset = static_cast<uint16_t>(musicDriver.songOffset + songWord(formats::cmf::kInstrumentOffsetAt));
+    musicDriver.musicBlockOffset = static_cast<uint16_t>(musicDriver.songOffset + songWord(formats::cmf::kMusicOffsetAt));
+    musicDriver.instrumentCount = songWord(formats::cmf::kInstrumentCountAt);
     // The clock rate is a signed word; the quotient's low 16 bits are sent.
     // A rate of 0 has no quotient: the driver's default rate stands in.
-    const auto ticksPerSecond = static_cast<int16_t>(songWord(12));
+    const auto ticksPerSecond = static_cast<int16_t>(songWord(formats::cmf::kTicksPerSecondAt));
     musicDriver.clockDivisor = ticksPerSecond == 0 ? kDivisorForClockRateZero
                                                    : static_cast<uint16_t>(kTimerInputHz / ticksPerSecond);
     sendInstrumentTable();

@@ -9,17 +9,13 @@
 #include "core/hw/far_address.h"
 #include "core/hw/register_set.h"
 #include "core/types.h"
+#include "formats/music_driver_interface.h"
 
 namespace core {
 
-enum class DriverCommand : uint16_t {
-    SetStatusAddress = 1,
-    SetInstrumentTable = 2,
-    SetClockRate = 4,
-    PlayMusic = 6,
-    StopMusic = 7,
-    ResetDriver = 8,
-};
+// The driver's functions, of which the player sends SetStatusAddress,
+// SetInstrumentTable, SetClockRate, PlayMusic, StopMusic and ResetDriver.
+using DriverCommand = formats::driver::DriverFunction;
 
 struct MusicDriverState {
     // The one register set of every driver command; never cleared between
@@ -42,10 +38,11 @@ extern MusicDriverState musicDriver;
 extern const ShortString driverSignature;
 
 // The timer's input clock, of which the driver's clock is a division.
-constexpr int32_t kTimerInputHz = 1193180;
+// Signed, as the player divides it by the song's signed clock rate.
+constexpr int32_t kTimerInputHz = static_cast<int32_t>(formats::driver::kTimerInputHz);
 // The divisor sent for a song whose clock rate is 0 ticks a second: the
 // driver's own default rate (about 64 Hz), as if no rate had been given.
-constexpr uint16_t kDivisorForClockRateZero = 18643;
+constexpr uint16_t kDivisorForClockRateZero = formats::driver::kDefaultClockPeriod;
 
 void initMusicDriverState();
 bool findMusicDriver();

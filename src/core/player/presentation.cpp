@@ -12,6 +12,8 @@
 #include "core/video/fades.h"
 #include "core/video/reveal_effects.h"
 #include "core/video/video_access.h"
+#include "formats/cmf_header.h"
+#include "formats/presentation_options.h"
 
 namespace core {
 
@@ -24,19 +26,19 @@ TEXTSHOW_STATE Palette targetPalette;
 
 namespace {
 
-// Effect option values; 1-5 are clear effects run by runClearEffect with
-// the value minus 1, 6 is the white flash.
-constexpr uint8_t kFirstClearEffect = 1;
-constexpr uint8_t kLastClearEffect = 5;
-constexpr uint8_t kWhiteFlash = 6;
-constexpr uint8_t kFirstRevealEffect = 1;
-constexpr uint8_t kLastRevealEffect = 3;
+// Effect option values (formats/presentation_options.h); 1-5 are clear
+// effects run by runClearEffect with the value minus 1, 6 is the white flash.
+using formats::kFirstClearEffect;
+using formats::kFirstRevealEffect;
+using formats::kLastClearEffect;
+using formats::kLastRevealEffect;
+using formats::kWhiteFlash;
 // Cells 14 scan lines high under a custom font: its glyphs' last two lines
 // are not shown.
 constexpr uint8_t kCellHeightForCustomFont = 13;
 
 // The music area holds a song when it starts with the CMF signature's "C".
-constexpr uint8_t kSongFirstByte = 0x43;
+constexpr uint8_t kSongFirstByte = formats::cmf::kSignature[0];
 
 uint8_t customFontFlag() { return presentationBlock[kOptionsOffset + kCustomFontFlagIndex]; }
 
@@ -65,7 +67,7 @@ void openingWhiteFlash() {
     readPalette(flashPalette);
     fillBytes(targetPalette.bytes, 63, sizeof targetPalette.bytes);
     fadePalette(targetPalette);
-    if (customFontFlag() == 1) {
+    if (customFontFlag() == formats::kCustomFontOn) {
         loadCustomFont();
         // The font load's mode set brought the default palette back.
         writePalette(targetPalette);
@@ -99,7 +101,7 @@ void runPresentation() {
         openingWhiteFlash();
     } else {
         runClearEffectOption(openEffect);
-        if (customFontFlag() == 1) {
+        if (customFontFlag() == formats::kCustomFontOn) {
             loadCustomFont();
         }
         const uint8_t revealEffect = optionsCopy[kRevealEffectIndex];

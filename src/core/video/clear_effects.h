@@ -5,9 +5,19 @@
 
 #include <stdint.h>
 
+#include "formats/presentation_options.h"
+
 namespace core {
 
-enum class ClearKind : uint8_t { Dissolve = 0, FadeOut = 1, ScrollOff = 2, SlideDown = 3, Fold = 4 };
+// A clear effect's kind is its option value (formats/presentation_options.h)
+// minus 1.
+enum class ClearKind : uint8_t {
+    Dissolve = formats::kDissolve - 1,
+    FadeOut = formats::kFadeOut - 1,
+    ScrollOff = formats::kScrollOff - 1,
+    SlideDown = formats::kSlideDown - 1,
+    Fold = formats::kFold - 1,
+};
 
 // kind is the effect option's value minus 1; any other kind does nothing.
 void runClearEffect(uint8_t kind);

@@ -5,10 +5,17 @@
 #include <stdint.h>
 
 #include "core/types.h"
+#include "formats/presentation_options.h"
 
 namespace core {
 
-enum class RevealKind : uint8_t { FadeIn = 0, RollIn = 1, Unfold = 2 };
+// A reveal effect's kind is its option value (formats/presentation_options.h)
+// minus 1.
+enum class RevealKind : uint8_t {
+    FadeIn = formats::kFadeIn - 1,
+    RollIn = formats::kRollIn - 1,
+    Unfold = formats::kUnfold - 1,
+};
 
 // kind is the reveal option's value minus 1; any other kind does nothing.
 // The image is the effect's own copy.

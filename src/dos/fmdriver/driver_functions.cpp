@@ -3,10 +3,13 @@
 #include "dos/fmdriver/opl2_ports.h"
 #include "dos/runtime/real_mode.h"
 #include "fmdriver/cmf_sequencer.h"
-#include "fmdriver/driver_interface.h"
+#include "formats/music_driver_interface.h"
 
 namespace dos::fmdriver {
 namespace {
+
+using formats::driver::DriverFunction;
+using formats::driver::functionNumber;
 
 uint8_t readSongByte(void*, cmf::SongAddress address) { return peekByte(address.segment, address.offset); }
 
@@ -24,8 +27,8 @@ void statusChanged(void*, uint8_t status) {
 
 constinit cmf::CmfSequencer sequencer{cmf::SequencerPorts{nullptr, &readSongByte, &writeOpl, &statusChanged}};
 
-uint16_t clockPeriod = cmf::kDefaultClockPeriod;
-uint16_t systemClockPeriod = cmf::kDefaultSystemClockPeriod;
+uint16_t clockPeriod = formats::driver::kDefaultClockPeriod;
+uint16_t systemClockPeriod = formats::driver::kDefaultSystemClockPeriod;
 // Timer counts since the BIOS handler last had a tick.
 uint32_t countsSinceBiosTick = 0;
 
@@ -44,7 +47,7 @@ uint16_t low16(uint32_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 void resetDriver() {
     sequencer.reset();
-    setClockPeriod(cmf::kDefaultClockPeriod);
+    setClockPeriod(formats::driver::kDefaultClockPeriod);
 }
 
 }  // namespace dos::fmdriver
@@ -57,33 +60,33 @@ void driverCall(PushedRegisters* registers) {
     const uint16_t dx = low16(registers->edx);
     uint16_t reply = ax;
     switch (low16(registers->ebx)) {
-    case 0: reply = cmf::kDriverVersion; break;
-    case 1:
+    case functionNumber(DriverFunction::GetVersion): reply = formats::driver::kDriverVersion; break;
+    case functionNumber(DriverFunction::SetStatusAddress):
         statusSegment = dx;
         statusOffset = ax;
         haveStatusAddress = true;
         dos::pokeByte(statusSegment, statusOffset, 0);
         break;
-    case 2: sequencer.setInstrumentTable({dx, ax}, cx); break;
-    case 3: systemClockPeriod = ax; break;
-    case 4: setClockPeriod(ax); break;
-    case 5: sequencer.setTranspose(static_cast<int16_t>(ax)); break;
-    case 6: reply = sequencer.play({dx, ax}); break;
-    case 7: reply = sequencer.stop(); break;
-    case 8:
+    case functionNumber(DriverFunction::SetInstrumentTable): sequencer.setInstrumentTable({dx, ax}, cx); break;
+    case functionNumber(DriverFunction::SetSystemClockRate): systemClockPeriod = ax; break;
+    case functionNumber(DriverFunction::SetClockRate): setClockPeriod(ax); break;
+    case functionNumber(DriverFunction::SetTranspose): sequencer.setTranspose(static_cast<int16_t>(ax)); break;
+    case functionNumber(DriverFunction::PlayMusic): reply = sequencer.play({dx, ax}); break;
+    case functionNumber(DriverFunction::StopMusic): reply = sequencer.stop(); break;
+    case functionNumber(DriverFunction::ResetDriver):
         resetDriver();
         break;
-    case 9: reply = sequencer.pause(); break;
-    case 10: reply = sequencer.resume(); break;
-    default: reply = cmf::kUnknownFunction; break;
+    case functionNumber(DriverFunction::PauseMusic): reply = sequencer.pause(); break;
+    case functionNumber(DriverFunction::ResumeMusic): reply = sequencer.resume(); break;
+    default: reply = formats::driver::kUnknownFunction; break;
     }
     registers->eax = (registers->eax & 0xFFFF0000u) | reply;
 }
 
 uint8_t driverTimerTick() {
     sequencer.tick();
-    countsSinceBiosTick += cmf::effectivePeriod(clockPeriod);
-    const uint32_t biosPeriod = cmf::effectivePeriod(systemClockPeriod);
+    countsSinceBiosTick += formats::driver::effectivePeriod(clockPeriod);
+    const uint32_t biosPeriod = formats::driver::effectivePeriod(systemClockPeriod);
     if (countsSinceBiosTick >= biosPeriod) {
         countsSinceBiosTick -= biosPeriod;
         return 1;

@@ -8,7 +8,7 @@
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/dos_services.h"
 #include "dos/runtime/real_mode.h"
-#include "fmdriver/driver_interface.h"
+#include "formats/music_driver_interface.h"
 
 // From driver_start.S and driver.ld.
 extern "C" char driverEntry[];
@@ -21,9 +21,9 @@ namespace {
 constexpr uint8_t kTimerInterrupt = 0x08;
 
 bool hasSignature(hw::FarAddress handler) {
-    for (uint16_t i = 0; cmf::kSignature[i] != '\0'; ++i) {
-        if (dos::peekByte(handler.segment, static_cast<uint16_t>(handler.offset + cmf::kSignatureOffset + i)) !=
-            static_cast<uint8_t>(cmf::kSignature[i])) {
+    for (uint16_t i = 0; formats::driver::kSignature[i] != '\0'; ++i) {
+        if (dos::peekByte(handler.segment, static_cast<uint16_t>(handler.offset + formats::driver::kSignatureOffset + i)) !=
+            static_cast<uint8_t>(formats::driver::kSignature[i])) {
             return false;
         }
     }
@@ -40,7 +40,7 @@ bool hasSignature(hw::FarAddress handler) {
 extern "C" [[noreturn]] void driverInstall() {
     dos::print("textshow FM music driver 1.22 (CMF on an OPL2 at 0x388)\r\n");
     uint8_t freeInterrupt = 0;
-    for (unsigned number = cmf::kFirstInterrupt; number <= cmf::kLastInterrupt; ++number) {
+    for (unsigned number = formats::driver::kFirstInterrupt; number <= formats::driver::kLastInterrupt; ++number) {
         const hw::FarAddress vector = dos::interruptVector(static_cast<uint8_t>(number));
         if (vector.segment == 0 && vector.offset == 0) {
             freeInterrupt = freeInterrupt == 0 ? static_cast<uint8_t>(number) : freeInterrupt;

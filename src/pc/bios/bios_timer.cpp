@@ -1,12 +1,15 @@
 #include "pc/bios/bios_timer.h"
 
+#include "formats/music_driver_interface.h"
 #include "pc/bios/data_area.h"
 
 namespace pc::bios {
 
 namespace {
 
-constexpr uint64_t kTimerInputHz = 1'193'182;
+// The BIOS tick follows the timer chip's true input clock, not the rounded
+// figure the music driver computes its rate with.
+constexpr uint64_t kTimerInputHz = formats::driver::kTimerCrystalHz;
 constexpr uint64_t kBiosTimerDivisor = 65'536;
 constexpr uint32_t kTicksADay = 0x1800B0;
 

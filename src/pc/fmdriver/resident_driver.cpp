@@ -11,7 +11,9 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-using cmf::effectivePeriod;
+using formats::driver::DriverFunction;
+using formats::driver::effectivePeriod;
+using formats::driver::functionNumber;
 
 }  // namespace
 
@@ -41,8 +43,8 @@ void ResidentDriver::install() {
     for (std::size_t i = 0; i + 1 < sizeof name; ++i) {
         memory.write8(base + 0x10 + static_cast<uint32_t>(i), static_cast<uint8_t>(name[i]));
     }
-    for (std::size_t i = 0; i + 1 < sizeof cmf::kSignature; ++i) {
-        memory.write8(base + kSignatureOffset + static_cast<uint32_t>(i), static_cast<uint8_t>(cmf::kSignature[i]));
+    for (std::size_t i = 0; i + 1 < sizeof formats::driver::kSignature; ++i) {
+        memory.write8(base + kSignatureOffset + static_cast<uint32_t>(i), static_cast<uint8_t>(formats::driver::kSignature[i]));
     }
     machine_.setInterruptVector(interruptNumber_, handlerAddress());
     machine_.installNativeService(handlerAddress(), [this](hw::RegisterSet& registers) { handleInterrupt(registers); });
@@ -54,31 +56,31 @@ void ResidentDriver::install() {
 void ResidentDriver::handleInterrupt(hw::RegisterSet& registers) {
     const hw::FarAddress address{registers.dx, registers.ax};
     switch (registers.bx) {
-    case 0: registers.ax = kDriverVersion; break;
-    case 1:
+    case functionNumber(DriverFunction::GetVersion): registers.ax = kDriverVersion; break;
+    case functionNumber(DriverFunction::SetStatusAddress):
         statusAddress_ = address;
         haveStatusAddress_ = true;
         machine_.memory().write8(linearAddress(statusAddress_), 0);
         break;
-    case 2: sequencer_.setInstrumentTable({address.segment, address.offset}, registers.cx); break;
-    case 3:
+    case functionNumber(DriverFunction::SetInstrumentTable): sequencer_.setInstrumentTable({address.segment, address.offset}, registers.cx); break;
+    case functionNumber(DriverFunction::SetSystemClockRate):
         // The system clock's rate matters to a driver that takes over the
         // BIOS timer and must go on calling it; this one's timer is its own.
         break;
-    case 4: setClockPeriod(registers.ax); break;
-    case 5: sequencer_.setTranspose(static_cast<int16_t>(registers.ax)); break;
-    case 6:
+    case functionNumber(DriverFunction::SetClockRate): setClockPeriod(registers.ax); break;
+    case functionNumber(DriverFunction::SetTranspose): sequencer_.setTranspose(static_cast<int16_t>(registers.ax)); break;
+    case functionNumber(DriverFunction::PlayMusic):
         alignTimerToNow();
         registers.ax = sequencer_.play({address.segment, address.offset});
         break;
-    case 7: registers.ax = sequencer_.stop(); break;
-    case 8:
+    case functionNumber(DriverFunction::StopMusic): registers.ax = sequencer_.stop(); break;
+    case functionNumber(DriverFunction::ResetDriver):
         sequencer_.reset();
         setClockPeriod(kDefaultClockPeriod);
         break;
-    case 9: registers.ax = sequencer_.pause(); break;
-    case 10: registers.ax = sequencer_.resume(); break;
-    default: registers.ax = cmf::kUnknownFunction; break;
+    case functionNumber(DriverFunction::PauseMusic): registers.ax = sequencer_.pause(); break;
+    case functionNumber(DriverFunction::ResumeMusic): registers.ax = sequencer_.resume(); break;
+    default: registers.ax = formats::driver::kUnknownFunction; break;
     }
 }
 

@@ -17,7 +17,7 @@
 #include "core/hw/register_set.h"
 #include "pc/event_source.h"
 #include "fmdriver/cmf_sequencer.h"
-#include "fmdriver/driver_interface.h"
+#include "formats/music_driver_interface.h"
 #include "pc/fmdriver/opl_chip.h"
 
 namespace pc {
@@ -26,10 +26,10 @@ class Machine;
 
 namespace pc::fmdriver {
 
-using cmf::kDefaultClockPeriod;
-using cmf::kDriverVersion;
-using cmf::kSignatureOffset;
-using cmf::kTimerInputHz;
+using formats::driver::kDefaultClockPeriod;
+using formats::driver::kDriverVersion;
+using formats::driver::kSignatureOffset;
+using formats::driver::kTimerInputHz;
 constexpr uint16_t kResidentSegment = 0x0600;
 
 class ResidentDriver : public EventSource {
