@@ -20,11 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string error;
     frontend::parseKeyScript("enter@wait+0.1", options.keys, error);
     // A block whose program never reads the keyboard still ends: the wait
-    // limit bounds the run in emulated time.
+    // limit bounds the run in emulated time. It counts from the load until
+    // the first read, and the longest opening (clear effect 3, then reveal
+    // 2) reads the keyboard only after 11 emulated seconds, so a limit of a
+    // few seconds would cut runs short; no run of this player meets 60.
     options.machine.keyWaitLimitNs = 60'000'000'000;
-    // What the program does is the point, not the pixels: drawing them would
-    // be most of each run.
-    options.prepareMachine = [](pc::Machine& machine) { machine.vga().setDrawing(false); };
+    // No audio is made (as without a WAV to write): nothing listens to it,
+    // and the driver's register writes reach the chip all the same.
+    options.machine.synthesizeAudio = false;
+    options.prepareMachine = [](pc::Machine& machine) {
+        // What the program does is the point, not the pixels: drawing them
+        // would be most of each run.
+        machine.vga().setDrawing(false);
+        // The player waits only for vertical retraces (bit 3 of input status
+        // register 1) and never looks at bit 0, whose horizontal blanking
+        // edges, 800 a frame, were 99% of each run's reads and two thirds of
+        // its time. Without them a run makes the same writes, frames and
+        // driver ticks and ends at the same nanosecond: so it was for each of
+        // 392 blocks compared (every opening, reveal and closing effect, with
+        // and without a prompt row, the font and the song).
+        machine.vga().setStatusTiming(pc::vga::StatusTiming::FrameOnly);
+    };
     const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), options);
     if (result.run.outcome == pc::RunOutcome::Fault) {
         __builtin_trap();  // the machine could not go on: a finding

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,35 @@ TEST_F(OplBankFiles, AFolderOfSbiFilesGivesProgramsInNameOrder) {
     for (std::size_t program = 0; program < 3; ++program) {
         EXPECT_EQ(bank.melodic[program].record, withoutPadding(recordFor(program))) << program;
     }
+}
+
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The bytes of a file read as the file does, the errors naming it as given.
+TEST(OplBankData, BankAndInstrumentBytesReadAsTheirFilesDo) {
+    const std::string ibk = ibkBank(128);
+    author::OplBank bank;
+    std::string error;
+    ASSERT_TRUE(author::readOplBankData(bytesOf(ibk), "bank.ibk", bank, error)) << error;
+    EXPECT_EQ(bank.melodic[77].record, withoutPadding(recordFor(77)));
+    // An IBK holds no drums: they stay the built-in bank's.
+    EXPECT_EQ(bank.percussion[3].record, author::defaultOplBank().percussion[3].record);
+
+    const std::string sbi = sbiInstrument(9);
+    author::OplPatch patch;
+    ASSERT_TRUE(author::readSbiInstrument(bytesOf(sbi), "nine.sbi", patch, error)) << error;
+    EXPECT_EQ(patch.record, withoutPadding(recordFor(9)));
+    EXPECT_FALSE(patch.dmxPitch);
+
+    const std::string cut = ibk.substr(0, 2000);
+    EXPECT_FALSE(author::readOplBankData(bytesOf(cut), "cut.ibk", bank, error));
+    EXPECT_NE(error.find("\"cut.ibk\" is a truncated IBK bank (2000 bytes)"), std::string::npos) << error;
+    const std::string shortSbi = sbi.substr(0, 51);
+    EXPECT_FALSE(author::readSbiInstrument(bytesOf(shortSbi), "short.sbi", patch, error));
+    EXPECT_NE(error.find("\"short.sbi\" is not an SBI instrument"), std::string::npos) << error;
+    EXPECT_FALSE(author::readSbiInstrument(bytesOf(ibk), "bank.ibk", patch, error));
 }
 
 TEST_F(OplBankFiles, BrokenBanksAreRefusedWithTheReason) {

@@ -263,6 +263,68 @@ TEST(InputStatusPolling, LoopsBackToBackEachMeetTheirOwnEdge) {
     EXPECT_EQ(log.reads.back().timeNs, blankingStartNs(1, 201));
 }
 
+// With the frame's timing alone, bit 0 shows the vertical blank and nothing
+// of the horizontal one; bit 3 is the retrace as with every edge.
+TEST(InputStatusFrameOnly, BitsAtBeamPositionsAcrossAFrame) {
+    struct Case {
+        uint64_t line;
+        uint64_t dot;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {0, 10, 0x00},    {100, 700, 0x00},  // displayed
+        {100, 730, 0x00}, {399, 899, 0x00},  // where the horizontal blank was
+        {400, 0, 0x01},   {400, 100, 0x01},  // the vertical blank
+        {411, 890, 0x01}, {412, 5, 0x09},    // retrace starts
+        {413, 890, 0x09}, {414, 5, 0x01},    // and ends after two lines
+        {448, 899, 0x01},
+    };
+    for (const Case& testCase : cases) {
+        pc::Machine machine;
+        machine.vga().setStatusTiming(pc::vga::StatusTiming::FrameOnly);
+        const uint64_t dots = dotIndex(1, testCase.line, testCase.dot);
+        machine.advanceTo((dots * 1'000'000'000 + kDotClockHz / 2) / kDotClockHz);
+        EXPECT_EQ(sampleStatus(machine), testCase.expected) << "line " << testCase.line << " dot " << testCase.dot;
+    }
+}
+
+// Waits for the retrace, its end and the next ends at the same read, at the
+// same time, whichever timing the register shows; without the horizontal
+// blanking's edges to meet they take a few reads an edge of the frame's
+// (at most seven edges here) instead of a few a line.
+TEST(InputStatusFrameOnly, AWaitForRetraceEndsWhereItDoesWithEveryEdgeInAFewReads) {
+    const struct {
+        uint64_t startLine;
+        uint64_t startDot;
+    } starts[] = {{0, 0}, {300, 100}, {399, 800}, {405, 0}, {411, 0}, {412, 100}, {414, 10}, {448, 899}};
+    for (const auto& start : starts) {
+        uint64_t endNs[2] = {};
+        uint64_t lastReadNs[2] = {};
+        std::size_t reads[2] = {};
+        const pc::vga::StatusTiming timings[] = {pc::vga::StatusTiming::EveryEdge, pc::vga::StatusTiming::FrameOnly};
+        for (std::size_t index = 0; index < 2; ++index) {
+            pc::Machine machine;
+            machine.vga().setStatusTiming(timings[index]);
+            StatusReadLog log;
+            machine.addObserver(&log);
+            machine.advanceTo(dotStartNs(dotIndex(1, start.startLine, start.startDot)));
+
+            waitForRetraceStart(machine);
+            waitForRetraceEnd(machine);
+            waitForRetraceStart(machine);
+
+            ASSERT_FALSE(log.reads.empty());
+            endNs[index] = machine.nowNs();
+            lastReadNs[index] = log.reads.back().timeNs;
+            reads[index] = log.reads.size();
+        }
+        EXPECT_EQ(endNs[1], endNs[0]) << "from line " << start.startLine;
+        EXPECT_EQ(lastReadNs[1], lastReadNs[0]) << "from line " << start.startLine;
+        EXPECT_LE(reads[1], 30u) << "from line " << start.startLine;
+        EXPECT_GT(reads[0], 200u) << "from line " << start.startLine;
+    }
+}
+
 // Reading 0x3DA returns the attribute controller to its index state, so the
 // next write to 0x3C0 is an index even after an index write left it
 // expecting data.

@@ -118,14 +118,10 @@ bool readSbiFolder(const std::string& path, OplBank& bank, std::string& error) {
     std::ranges::sort(files);
     for (std::size_t program = 0; program < files.size(); ++program) {
         std::vector<uint8_t> bytes;
-        if (!readFile(files[program].string(), bytes, error)) {
+        if (!readFile(files[program].string(), bytes, error) ||
+            !readSbiInstrument(bytes, files[program].string(), bank.melodic[program], error)) {
             return false;
         }
-        if (!startsWith(bytes, "SBI\x1A") || bytes.size() < kSbiRecordAt + kRecordBytes) {
-            error = "\"" + files[program].string() + "\" is not an SBI instrument (\"SBI\\x1A\", a name, 16 bytes)";
-            return false;
-        }
-        bank.melodic[program] = recordPatch(std::span<const uint8_t>(bytes).subspan(kSbiRecordAt, kRecordBytes));
     }
     return true;
 }
@@ -178,35 +174,49 @@ OplBank defaultOplBank() {
     return bank;
 }
 
-bool readOplBank(const std::string& path, OplBank& bank, std::string& error) {
+bool readOplBankData(std::span<const uint8_t> bytes, const std::string& name, OplBank& bank, std::string& error) {
     bank = defaultOplBank();
+    if (startsWith(bytes, "IBK\x1A")) {
+        if (bytes.size() < kIbkRecordsAt + kMelodicPrograms * kRecordBytes) {
+            error = "\"" + name + "\" is a truncated IBK bank (" + std::to_string(bytes.size()) + " bytes)";
+            return false;
+        }
+        for (std::size_t program = 0; program < kMelodicPrograms; ++program) {
+            bank.melodic[program] = recordPatch(bytes.subspan(kIbkRecordsAt + program * kRecordBytes, kRecordBytes));
+        }
+        return true;
+    }
+    if (!startsWith(bytes, "#OPL_II#")) {
+        error = "\"" + name + "\" is not a GENMIDI lump, an IBK bank or a folder of .sbi files";
+        return false;
+    }
+    if (!readGenmidiBank(bytes, bank, error)) {
+        error = "\"" + name + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool readSbiInstrument(std::span<const uint8_t> bytes, const std::string& name, OplPatch& patch, std::string& error) {
+    if (!startsWith(bytes, "SBI\x1A") || bytes.size() < kSbiRecordAt + kRecordBytes) {
+        error = "\"" + name + "\" is not an SBI instrument (\"SBI\\x1A\", a name, 16 bytes)";
+        return false;
+    }
+    patch = recordPatch(bytes.subspan(kSbiRecordAt, kRecordBytes));
+    return true;
+}
+
+bool readOplBank(const std::string& path, OplBank& bank, std::string& error) {
     std::error_code code;
     if (std::filesystem::is_directory(path, code)) {
+        bank = defaultOplBank();
         return readSbiFolder(path, bank, error);
     }
     std::vector<uint8_t> bytes;
     if (!readFile(path, bytes, error)) {
         return false;
     }
-    if (startsWith(bytes, "IBK\x1A")) {
-        if (bytes.size() < kIbkRecordsAt + kMelodicPrograms * kRecordBytes) {
-            error = "\"" + path + "\" is a truncated IBK bank (" + std::to_string(bytes.size()) + " bytes)";
-            return false;
-        }
-        for (std::size_t program = 0; program < kMelodicPrograms; ++program) {
-            bank.melodic[program] = recordPatch(std::span<const uint8_t>(bytes).subspan(kIbkRecordsAt + program * kRecordBytes, kRecordBytes));
-        }
-        return true;
-    }
-    if (!startsWith(bytes, "#OPL_II#")) {
-        error = "\"" + path + "\" is not a GENMIDI lump, an IBK bank or a folder of .sbi files";
-        return false;
-    }
-    if (!readGenmidiBank(bytes, bank, error)) {
-        error = "\"" + path + "\": " + error;
-        return false;
-    }
-    return true;
+    return readOplBankData(bytes, path, bank, error);
 }
 
 }  // namespace author

@@ -62,10 +62,18 @@ bool readGenmidiBank(std::span<const uint8_t> bytes, OplBank& bank, std::string&
 // The built-in bank: freedoom's GENMIDI.
 OplBank defaultOplBank();
 
-// Reads the bank at `path`: a GENMIDI lump, an .ibk file ("IBK\x1A", 128
-// records of 16 bytes) or a folder of .sbi files ("SBI\x1A", a 32-byte name,
-// a record), taken in name order as programs 0, 1, ... Programs and drums
-// the bank does not hold keep the built-in bank's patches.
+// Reads a bank file's bytes: a GENMIDI lump or an .ibk file ("IBK\x1A", 128
+// records of 16 bytes). Programs and drums the bank does not hold keep the
+// built-in bank's patches. Errors name the file as `name` (its path).
+bool readOplBankData(std::span<const uint8_t> bytes, const std::string& name, OplBank& bank, std::string& error);
+
+// Reads one .sbi instrument's bytes ("SBI\x1A", a 32-byte name, a record);
+// errors name the file as `name`.
+bool readSbiInstrument(std::span<const uint8_t> bytes, const std::string& name, OplPatch& patch, std::string& error);
+
+// Reads the bank at `path`: a bank file as readOplBankData does, or a folder
+// of .sbi files taken in name order as programs 0, 1, ... (the programs and
+// drums it does not hold keep the built-in bank's patches).
 bool readOplBank(const std::string& path, OplBank& bank, std::string& error);
 
 }  // namespace author

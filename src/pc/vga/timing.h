@@ -86,6 +86,28 @@ constexpr BeamPosition nextInputStatusEdge(BeamPosition beam) {
     return {beam.frame + 1, 0, 0};
 }
 
+// Input status register 1 with the frame's timing alone, for runs that
+// choose it (Vga::setStatusTiming): bit 0 over the vertical blank only (no
+// horizontal blanking), bit 3 during the retrace pulse as before.
+constexpr uint8_t frameOnlyInputStatusAt(BeamPosition beam) {
+    return beam.line >= kDisplayedLines ? inputStatusAt(beam) : uint8_t{0};
+}
+
+// The next beam position after `beam` at which frameOnlyInputStatusAt
+// changes: four a frame, where 800 edges of the horizontal blanking were.
+constexpr BeamPosition nextFrameOnlyInputStatusEdge(BeamPosition beam) {
+    if (beam.line < kDisplayedLines) {
+        return {beam.frame, kDisplayedLines, 0};
+    }
+    if (beam.line < kRetraceStartLine) {
+        return {beam.frame, kRetraceStartLine, 0};
+    }
+    if (beam.line < kRetraceEndLine) {
+        return {beam.frame, kRetraceEndLine, 0};
+    }
+    return {beam.frame + 1, 0, 0};
+}
+
 constexpr uint64_t kFrameNsApprox = kDotsPerFrame * 1'000'000'000 / kDotClockHz;
 
 }  // namespace pc::vga

@@ -40,16 +40,16 @@ const Vga::InputStatusSpan& Vga::inputStatusSpanAt(uint64_t timeNs) const {
     // one ends without working out the beam's place from the time again.
     if (timeNs >= statusSpan_.untilNs && statusSpan_.untilNs > statusSpan_.fromNs) {
         const BeamPosition from = statusSpan_.until;
-        const BeamPosition until = nextInputStatusEdge(from);
+        const BeamPosition until = nextStatusEdge(from);
         const uint64_t untilNs = timeOfBeam(until);
         if (timeNs < untilNs) {
-            statusSpan_ = {statusSpan_.untilNs, untilNs, vga::inputStatusAt(from), until};
+            statusSpan_ = {statusSpan_.untilNs, untilNs, inputStatusAtBeam(from), until};
             return statusSpan_;
         }
     }
     const BeamPosition beam = beamAt(timeNs);
-    const BeamPosition until = nextInputStatusEdge(beam);
-    statusSpan_ = {timeNs, timeOfBeam(until), vga::inputStatusAt(beam), until};
+    const BeamPosition until = nextStatusEdge(beam);
+    statusSpan_ = {timeNs, timeOfBeam(until), inputStatusAtBeam(beam), until};
     return statusSpan_;
 }
 
@@ -159,6 +159,11 @@ void Vga::beforeDisplayChange() {
 void Vga::setDrawing(bool drawing) {
     beforeDisplayChange();
     drawing_ = drawing;
+}
+
+void Vga::setStatusTiming(StatusTiming timing) {
+    statusTiming_ = timing;
+    statusSpan_ = InputStatusSpan{};  // the span held was found with the other timing
 }
 
 DisplayState Vga::displayState() const {

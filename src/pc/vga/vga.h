@@ -22,6 +22,13 @@ namespace pc::vga {
 
 enum class ModeSetMemory { Clear, Keep };
 
+// What input status register 1 shows of the display's timing: every edge
+// of it, as the hardware does (bit 0 at each horizontal blank, about 800
+// edges a frame), or the frame's alone (bit 0 over the vertical blank only),
+// for runs of a program that waits only for vertical retraces, whose polls
+// would otherwise spend nearly all their reads on horizontal blanks.
+enum class StatusTiming { EveryEdge, FrameOnly };
+
 class Vga {
 public:
     // The clock is the machine's; the VGA only reads it.
@@ -61,6 +68,7 @@ public:
     // or followed: their pixels and line sources stay as they were (for
     // runs that look only at what the program does).
     void setDrawing(bool drawing);
+    void setStatusTiming(StatusTiming timing);
 
     // For the BIOS.
     void loadModeRegisters(const ModeRegisters& registers);
@@ -95,6 +103,13 @@ private:
         BeamPosition until;  // where the next span begins
     };
     const InputStatusSpan& inputStatusSpanAt(uint64_t timeNs) const;
+    uint8_t inputStatusAtBeam(BeamPosition beam) const {
+        return statusTiming_ == StatusTiming::EveryEdge ? vga::inputStatusAt(beam) : frameOnlyInputStatusAt(beam);
+    }
+    BeamPosition nextStatusEdge(BeamPosition beam) const {
+        return statusTiming_ == StatusTiming::EveryEdge ? nextInputStatusEdge(beam)
+                                                        : nextFrameOnlyInputStatusEdge(beam);
+    }
     // Input status register 1 read now: its value and until when it holds.
     HeldRead readInputStatus();
     Renderer::LineWork lineWork() const {
@@ -125,6 +140,7 @@ private:
     Renderer renderer_;
     std::function<void(const Frame&)> frameSink_;
     bool drawing_ = true;
+    StatusTiming statusTiming_ = StatusTiming::EveryEdge;
     uint64_t frameInProgress_ = 0;  // the next frame to hand out
     uint64_t nextLatchFrame_ = 0;
     struct EventTime {
