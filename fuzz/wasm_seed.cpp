@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "author/executables/web_module.h"
+#include "common/block_assembly.h"
 #include "core/block/block.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         0x00, 0x08, 0x04, 'n', 'a', 'm', 'e', 0x00, 0x01, 0x00,  // custom section "name": an empty module name
     };
     // clang-format on
-    author::Block block{};
+    common::BlockBytes block{};
     std::copy(core::presentationBlock, core::presentationBlock + core::kBlockSize, block.begin());
     std::vector<uint8_t> seed;
     std::string error;

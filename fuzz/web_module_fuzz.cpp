@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "author/executables/web_module.h"
+#include "common/block_assembly.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::span<const uint8_t> module(data, size);
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string error;
     author::findWasmBlock(module, found, error);
 
-    author::Block block{};
+    common::BlockBytes block{};
     block.fill(0x5A);  // a block of its own, to tell it from one the input carried
     std::vector<uint8_t> written;
     if (!author::wasmModuleWithBlock(module, block, written, error)) {
