@@ -73,9 +73,18 @@ void watch() {
     // The lock is kept to the end: the program stops registering here.
     state.lock.lock();
     endChildren(state.children);
+    // The program may be making one file in a registered folder as it goes
+    // (it waits at its next registration): a folder not gone at once is
+    // removed again.
     for (const std::string& path : state.temporaries) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+            if (!std::filesystem::exists(path, ignored)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     _exit(128 + signalNumber);
 }
