@@ -25,6 +25,7 @@ public:
     void stop(int exitCode, std::string reason) override {
         events.push_back("stop " + std::to_string(exitCode) + " " + reason);
     }
+    void continued() override { events.push_back("continued"); }
     std::vector<std::string> events;
 
 private:
