@@ -1,5 +1,6 @@
 #include "frontend/terminal/terminal_display.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "frontend/terminal/terminal_input.h"
 
@@ -14,41 +16,118 @@ namespace frontend {
 
 namespace {
 
-// Set by the signal handlers, read by the live loop (which sleeps in
-// ppoll, so a signal wakes it at once).
+// Set by the signal handlers, read by the live loop. Each handler also
+// writes a byte to the wake pipe, which the loop's sleep watches beside the
+// terminal: a signal taken by another thread (SDL's audio thread, say)
+// interrupts no sleep of the loop's own, and one that comes just before the
+// sleep begins would otherwise wait out its timeout.
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t resized = 0;
+int wakePipe[2] = {-1, -1};
 
-void onEndingSignal(int signalNumber) { pendingSignal = signalNumber; }
-void onResize(int) { resized = 1; }
+void wakeTheLoop() {
+    const int savedErrno = errno;
+    const char byte = 0;
+    // A full pipe wakes the loop as well as another byte would.
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+    errno = savedErrno;
+}
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The first that comes ends the run (a shell that exits leaving a stopped
+// job sends it SIGHUP, then SIGTERM).
+void onEndingSignal(int signalNumber) {
+    if (pendingSignal == 0) {
+        pendingSignal = signalNumber;
+    }
+    wakeTheLoop();
+}
+void onResize(int) {
+    resized = 1;
+    wakeTheLoop();
+}
 
-struct sigaction savedActions[sizeof kEndingSignals / sizeof kEndingSignals[0] + 2];
+struct HandledSignal {
+    int signalNumber;
+    void (*handler)(int);
+};
+
+// Not constexpr: SIG_IGN is a cast.
+const HandledSignal kHandledSignals[] = {
+    {SIGINT, onEndingSignal},
+    {SIGTERM, onEndingSignal},
+    {SIGHUP, onEndingSignal},
+    {SIGQUIT, onEndingSignal},
+    {SIGWINCH, onResize},
+    // A terminal gone away shows as a failed write, not a killed process.
+    {SIGPIPE, SIG_IGN},
+};
+
+struct sigaction savedActions[std::size(kHandledSignals)];
+
+void openWakePipe() {
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        // Without it a signal still ends the wait it interrupts, and any
+        // other wait within a second (see LiveSession::kLongestSleep).
+        wakePipe[0] = -1;
+        wakePipe[1] = -1;
+    }
+}
+
+void closeWakePipe() {
+    for (int& end : wakePipe) {
+        if (end >= 0) {
+            close(end);
+            end = -1;
+        }
+    }
+}
+
+void drainWakePipe() {
+    char bytes[64];
+    while (wakePipe[0] >= 0 && ::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
 
 void installHandlers() {
+    openWakePipe();
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a signal ends the wait
-    std::size_t slot = 0;
-    for (const int signalNumber : kEndingSignals) {
-        action.sa_handler = onEndingSignal;
-        sigaction(signalNumber, &action, &savedActions[slot++]);
+    for (std::size_t slot = 0; slot < std::size(kHandledSignals); ++slot) {
+        action.sa_handler = kHandledSignals[slot].handler;
+        sigaction(kHandledSignals[slot].signalNumber, &action, &savedActions[slot]);
     }
-    action.sa_handler = onResize;
-    sigaction(SIGWINCH, &action, &savedActions[slot++]);
-    // A terminal gone away shows as a failed write, not a killed process.
-    action.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &action, &savedActions[slot]);
 }
 
 void restoreHandlers() {
-    std::size_t slot = 0;
-    for (const int signalNumber : kEndingSignals) {
-        sigaction(signalNumber, &savedActions[slot++], nullptr);
+    for (std::size_t slot = 0; slot < std::size(kHandledSignals); ++slot) {
+        sigaction(kHandledSignals[slot].signalNumber, &savedActions[slot], nullptr);
     }
-    sigaction(SIGWINCH, &savedActions[slot++], nullptr);
-    sigaction(SIGPIPE, &savedActions[slot], nullptr);
+    closeWakePipe();
+}
+
+// Whether the terminal has hung up (its window closed, the connection to it
+// gone): from then on writes fail, reads find nothing and poll says so.
+bool terminalClosed() {
+    pollfd ends[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}};
+    if (poll(ends, std::size(ends), 0) <= 0) {
+        return false;
+    }
+    for (const pollfd& end : ends) {
+        if ((end.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a read of the terminal would find something now. A read is made
+// only then: one of a terminal whose mode was changed behind the program's
+// back (put back in canonical mode, say) would wait for a whole line, and
+// no signal would end that wait.
+bool inputWaiting() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
 }
 
 // "80 x 24": the placement's own limits.
@@ -181,17 +260,34 @@ void TerminalDisplay::waitForInput(LiveClock::WallClock::time_point deadline) {
     }
     const timespec timeout{static_cast<time_t>(remaining.count() / 1'000'000'000),
                            static_cast<long>(remaining.count() % 1'000'000'000)};
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    ppoll(&input, 1, &timeout, nullptr);  // EINTR: a signal came, handled next
+    pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    ppoll(watched, std::size(watched), &timeout, nullptr);  // a signal: handled next
 }
 
-void TerminalDisplay::pollInput(LiveInputSink& sink) {
+// The terminal closed, a signal to end the run or a failed write end it.
+bool TerminalDisplay::endsTheRun(LiveInputSink& sink) const {
+    // First: a closed terminal ends the run as the SIGHUP its shell may or
+    // may not send would, whatever else comes with it (a shell that exits
+    // leaving a stopped job sends SIGTERM after the SIGHUP), and the writes
+    // fail because it has gone.
+    if (terminalClosed()) {
+        sink.stop(exitCodeForSignal(SIGHUP), "the terminal was closed");
+        return true;
+    }
     if (pendingSignal != 0) {
         sink.stop(exitCodeForSignal(pendingSignal), std::string("stopped by signal ") + strsignal(pendingSignal));
-        return;
+        return true;
     }
     if (writeFailed_) {
         sink.stop(kExitOutputFailed, "cannot write to the terminal");
+        return true;
+    }
+    return false;
+}
+
+void TerminalDisplay::pollInput(LiveInputSink& sink) {
+    drainWakePipe();
+    if (endsTheRun(sink)) {
         return;
     }
     if (resized != 0) {
@@ -201,16 +297,17 @@ void TerminalDisplay::pollInput(LiveInputSink& sink) {
         painter_.invalidate();
         paint();
     }
+    readInput(sink);
+}
+
+void TerminalDisplay::readInput(LiveInputSink& sink) {
     char bytes[256];
-    for (;;) {
+    while (inputWaiting()) {
         const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (count > 0) {
-            parseTerminalInput(std::string_view(bytes, static_cast<std::size_t>(count)), sink);
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;  // nothing more for now (or the terminal has gone)
+        if (count <= 0) {
+            break;  // a signal came (handled next time), or the terminal has gone
         }
+        parseTerminalInput(std::string_view(bytes, static_cast<std::size_t>(count)), sink);
     }
 }
 

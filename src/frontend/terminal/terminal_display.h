@@ -6,7 +6,8 @@
 // colours the terminal shows (see terminal_colours.h), keys read from standard
 // input in raw mode. The terminal is put back as it was (its mode, the
 // cursor, the colours, the main screen) whenever the run ends: normally,
-// with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails.
+// with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails. A
+// closed terminal ends the run as SIGHUP does (129).
 
 #include <termios.h>
 
@@ -43,6 +44,8 @@ private:
     bool fitsAndPlace(std::string& message);
     void paint();
     void writeAll(const std::string& text);
+    bool endsTheRun(LiveInputSink& sink) const;
+    void readInput(LiveInputSink& sink);
     void restore();
 
     termios saved_;
