@@ -475,6 +475,132 @@ TEST(Terminal, ADisplayThatDoesNotAnswerFallsBackToTheTerminalWithoutLibraryNois
     EXPECT_EQ(session.errors(), "textshow: stopped with Escape\n");
 }
 
+// The terminal as the program has it while it plays: raw mode, the
+// alternate screen, the cursor hidden.
+void expectTerminalTaken(const TmuxSession& session) {
+    const std::string mode = session.terminalModeNow();
+    for (const char* setting : {"-icanon", "-echo", "-isig", "-icrnl"}) {
+        EXPECT_TRUE(hasSetting(mode, setting)) << setting << " in\n" << mode;
+    }
+    EXPECT_EQ(session.paneFlags(), "0 1\n");
+}
+
+// SIGTSTP to textshow alone (the script that started it goes on waiting,
+// so the shell does not take the terminal back): the terminal is as the
+// shell had it while the program is stopped, and after SIGCONT the program
+// has it again, draws the whole screen anew and plays on.
+TEST(Terminal, SigtstpPutsTheTerminalBackUntilSigcont) {
+    ASSERT_GT(boxSidesInScreenImage(), 10);
+    TmuxSession session(Launch::ScriptAsShellJob, "--display terminal --mute", 80, 25);
+    ASSERT_TRUE(session.waitFor([&] { return session.showsTheWholeScreenImage(); })) << session.errors();
+    const int pid = session.programPid();
+    ASSERT_GT(pid, 0);
+    runCommand("kill -TSTP " + std::to_string(pid));
+    ASSERT_TRUE(session.waitFor([&] { return processInfo(pid).state == 'T'; }));
+    // The shell's own screen, with the command line that started the job.
+    EXPECT_TRUE(session.waitFor([&] { return session.paneFlags() == "1 0\n"; })) << session.paneFlags();
+    EXPECT_TRUE(session.waitForText("ready:sh ")) << testing::PrintToString(session.screen());
+    const std::string stoppedMode = session.terminalModeNow();
+    for (const char* setting : {"icanon", "echo", "isig", "icrnl"}) {
+        EXPECT_TRUE(hasSetting(stoppedMode, setting)) << setting << " in\n" << stoppedMode;
+    }
+
+    runCommand("kill -CONT " + std::to_string(pid));
+    // The alternate screen again, cleared on the way in: the cells that do
+    // not change are there only if the whole screen was drawn anew.
+    ASSERT_TRUE(session.waitFor([&] { return session.paneFlags() == "0 1\n" && session.showsTheWholeScreenImage(); }))
+        << session.paneFlags() << testing::PrintToString(session.screen());
+    expectTerminalTaken(session);
+    EXPECT_EQ(pressEnterUntilTheEnd(session), 0) << session.errors();
+    expectTerminalPutBack(session);
+    EXPECT_EQ(session.errors(), "");
+}
+
+// The job stopped as a person stops it, or from outside, and brought back
+// with fg: the program has the terminal again (the shell put it in its own
+// mode meanwhile, and with SIGSTOP, which cannot be caught, wrote over the
+// screen), and it ends at once, however it is told to.
+TEST(Terminal, AStoppedJobPlaysOnAfterFg) {
+    enum class Stop { CtrlZ, SigtstpToTheJob, SigstopToTheJob };
+    enum class End { Enter, CtrlC, Escape, Sigterm, Sigint };
+    struct Case {
+        Launch launch;
+        Stop stop;
+        End end;
+        int exitCode;
+    };
+    // SIGTSTP to a job of the script and textshow would stop the script at
+    // once and let the shell take the terminal while textshow still puts it
+    // back; Ctrl+Z, from textshow, stops the job once it has.
+    const Case cases[] = {
+        {Launch::ScriptAsShellJob, Stop::CtrlZ, End::Enter, 0},
+        {Launch::ProgramAsShellJob, Stop::SigtstpToTheJob, End::Sigterm, 143},
+        {Launch::ProgramAsShellJob, Stop::SigstopToTheJob, End::Enter, 0},
+        {Launch::ProgramAsShellJob, Stop::CtrlZ, End::CtrlC, 130},
+        {Launch::ProgramAsShellJob, Stop::SigtstpToTheJob, End::Escape, 6},
+        {Launch::ScriptAsShellJob, Stop::SigstopToTheJob, End::Sigint, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "launch " << static_cast<int>(c.launch) << ", stop "
+                                        << static_cast<int>(c.stop) << ", end " << static_cast<int>(c.end));
+        TmuxSession session(c.launch, "--display terminal --mute", 80, 25);
+        ASSERT_TRUE(session.waitFor([&] { return session.showsTheWholeScreenImage(); })) << session.errors();
+        const int pid = session.programPid();
+        ASSERT_GT(pid, 0);
+        const std::string job = "-" + std::to_string(processInfo(pid).processGroup);
+        // kill(1), not the shell's own, which may not take a process group.
+        switch (c.stop) {
+        case Stop::CtrlZ: session.sendKeys("C-z"); break;
+        case Stop::SigtstpToTheJob: runCommand("env kill -TSTP -- " + job); break;
+        case Stop::SigstopToTheJob: runCommand("env kill -STOP -- " + job); break;
+        }
+        // The shell says so, and (but after SIGSTOP) on its own screen.
+        ASSERT_TRUE(session.waitForText("Stopped")) << testing::PrintToString(session.screen());
+        if (c.stop != Stop::SigstopToTheJob) {
+            EXPECT_EQ(session.paneFlags(), "1 0\n");
+        }
+        session.bringBackWithFg();
+        ASSERT_TRUE(session.waitFor([&] {
+            return session.paneFlags() == "0 1\n" && session.showsTheWholeScreenImage() && !session.shows("Stopped");
+        })) << testing::PrintToString(session.screen());
+        expectTerminalTaken(session);
+        const auto ending = std::chrono::steady_clock::now();
+        int code = -1;
+        switch (c.end) {
+        case End::Enter: code = pressEnterUntilTheEnd(session); break;
+        case End::CtrlC: session.sendKeys("C-c"); break;
+        case End::Escape: session.sendKeys("Escape"); break;
+        case End::Sigterm: runCommand("kill -TERM " + std::to_string(pid)); break;
+        case End::Sigint: runCommand("kill -INT " + std::to_string(pid)); break;
+        }
+        if (c.end != End::Enter) {
+            code = session.waitForExit(5s);
+            EXPECT_LT(std::chrono::steady_clock::now() - ending, 2s);
+        }
+        EXPECT_EQ(code, c.exitCode) << session.errors();
+        expectTerminalPutBack(session);
+    }
+}
+
+// SIGTERM to a stopped job waits for it to go on; then the run ends at
+// once, and leaves the shell's screen as it is (the terminal was put back
+// when the job stopped).
+TEST(Terminal, SigtermWhileStoppedEndsTheRunOnceItGoesOn) {
+    TmuxSession session(Launch::ProgramAsShellJob, "--display terminal --mute", 80, 25);
+    ASSERT_TRUE(session.waitFor([&] { return session.showsTheWholeScreenImage(); })) << session.errors();
+    const int pid = session.programPid();
+    ASSERT_GT(pid, 0);
+    session.sendKeys("C-z");
+    ASSERT_TRUE(session.waitForText("Stopped")) << testing::PrintToString(session.screen());
+    runCommand("kill -TERM " + std::to_string(pid));
+    const auto ending = std::chrono::steady_clock::now();
+    session.bringBackWithFg();
+    EXPECT_EQ(session.waitForExit(5s), 143) << session.errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, 2s);
+    EXPECT_TRUE(session.shows("Stopped")) << testing::PrintToString(session.screen());
+    expectTerminalPutBack(session);
+}
+
 // The terminal put back in canonical mode behind the program's back (as
 // a shell would, for a program stopped by SIGSTOP and continued in a way it
 // did not see): a read would wait for a whole line, and no signal would end
@@ -500,7 +626,7 @@ TEST(Terminal, NoReadWaitsForInputThatIsNotThere) {
 // pane's terminal): it ends as SIGHUP would end it, 129, whether a SIGHUP
 // comes or only the failing reads and writes of a terminal that has gone.
 TEST(Terminal, AClosedTerminalEndsTheRunAsSighupDoes) {
-    enum class Close { Window, Sighup };
+    enum class Close { Window, WindowOfAStoppedJob, Sighup };
     struct Case {
         Launch launch;
         Close close;
@@ -508,8 +634,10 @@ TEST(Terminal, AClosedTerminalEndsTheRunAsSighupDoes) {
     const Case cases[] = {
         // No SIGHUP: the script leads the session and ignores it.
         {Launch::ScriptInPane, Close::Window},
-        // The shell, hung up, sends SIGHUP to its jobs.
+        // The shell, hung up, sends SIGHUP to its jobs;
         {Launch::ScriptAsShellJob, Close::Window},
+        // and to a stopped one, with SIGCONT.
+        {Launch::ScriptAsShellJob, Close::WindowOfAStoppedJob},
         {Launch::ScriptInPane, Close::Sighup},
     };
     for (const Case& c : cases) {
@@ -521,6 +649,11 @@ TEST(Terminal, AClosedTerminalEndsTheRunAsSighupDoes) {
         ASSERT_GT(pid, 0);
         switch (c.close) {
         case Close::Window: session.closeWindow(); break;
+        case Close::WindowOfAStoppedJob:
+            session.sendKeys("C-z");
+            ASSERT_TRUE(session.waitFor([&] { return processInfo(pid).state == 'T'; }));
+            session.closeWindow();
+            break;
         case Close::Sighup: runCommand("kill -HUP " + std::to_string(pid)); break;
         }
         EXPECT_EQ(session.waitForExit(5s), 129) << session.errors();
