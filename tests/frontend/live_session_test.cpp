@@ -237,4 +237,30 @@ TEST(LiveSession, AStopEndsTheRunAtOnceWithItsCode) {
     EXPECT_EQ(display.presented.size(), 3u);  // nothing more shown after the stop
 }
 
+// The process stopped (a second, here) and continued: the emulation goes
+// on from where it was. A key pressed after it is the machine's next moment,
+// not one a second ahead that the machine would be run up to at once.
+TEST(LiveSession, AfterTheProcessStoodStillTheEmulationGoesOnFromWhereItWas) {
+    ScriptedDisplay display;
+    display.actAfter = 200ms;
+    constexpr auto kStoodStill = 1s;
+    display.action = [&](frontend::LiveInputSink& sink) {
+        std::this_thread::sleep_for(kStoodStill);
+        sink.continued();
+        pressEnter(sink);
+    };
+    frontend::PresentationStats stats;
+    const frontend::PresentationResult result = runLiveWith(display, &waitForEnter, nullptr, &stats);
+    ASSERT_EQ(result.run.outcome, pc::RunOutcome::Exited);
+    ASSERT_TRUE(display.acted);
+    // The key (and the end a few port reads after it) came at the emulated
+    // time of the moment the process stopped, give or take the cursor's
+    // blink the session last woke for (16 frames).
+    const auto stopAfterStart = std::chrono::duration_cast<std::chrono::nanoseconds>(display.actedAt - display.shownAt[0]);
+    const auto endAfterStart = static_cast<int64_t>(result.run.endNs - display.readyNs[0]);
+    EXPECT_LE(endAfterStart, stopAfterStart.count() + 50'000'000) << "the time it stood still was caught up";
+    EXPECT_GE(endAfterStart, stopAfterStart.count() - 16 * 14'268'000);
+    EXPECT_EQ(stats.clockResets, 1u);
+}
+
 }  // namespace

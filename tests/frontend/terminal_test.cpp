@@ -25,6 +25,7 @@ public:
     void stop(int exitCode, std::string reason) override {
         events.push_back("stop " + std::to_string(exitCode) + " " + reason);
     }
+    void continued() override { events.push_back("continued"); }
     std::vector<std::string> events;
 
 private:
@@ -43,6 +44,7 @@ TEST(TerminalInput, BytesBecomeKeyStrokesOrAStop) {
     struct Case {
         std::string bytes;
         std::vector<std::string> expected;
+        frontend::TerminalRequest request = frontend::TerminalRequest::None;
     };
     const Case cases[] = {
         {"\r", {"stroke 1C/9C"}},
@@ -58,11 +60,15 @@ TEST(TerminalInput, BytesBecomeKeyStrokesOrAStop) {
         {"\x1bx", {}},  // Alt+x
         {"\x1b[", {}},  // a sequence cut off
         {"!~\x01", {}},
+        // Ctrl+Z: the keys before it go in, those typed after it are dropped.
+        {"a\x1a" "b\r", {"stroke 1E/9E"}, frontend::TerminalRequest::Suspend},
+        {"\x1a", {}, frontend::TerminalRequest::Suspend},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
-        frontend::parseTerminalInput(c.bytes, sink);
+        const frontend::TerminalRequest request = frontend::parseTerminalInput(c.bytes, sink);
         EXPECT_EQ(sink.events, c.expected) << "input of " << c.bytes.size() << " bytes";
+        EXPECT_EQ(request, c.request) << "input of " << c.bytes.size() << " bytes";
     }
 }
 

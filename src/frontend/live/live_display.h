@@ -15,7 +15,6 @@
 
 namespace frontend {
 
-
 // Where a front end's input goes.
 class LiveInputSink {
 public:
@@ -27,6 +26,9 @@ public:
     virtual void keyStroke(std::span<const uint8_t> makeCodes, std::span<const uint8_t> breakCodes) = 0;
     // Ends the run at once with this exit code.
     virtual void stop(int exitCode, std::string reason) = 0;
+    // The process was stopped (suspended) and has been continued: the wall
+    // time it stood still is not to be caught up.
+    virtual void continued() = 0;
 };
 
 class LiveDisplay {

@@ -85,8 +85,6 @@ void LiveSession::processEventsAt(uint64_t nowNs) {
 
 uint64_t LiveSession::sleepUntil(uint64_t emulatedNs) {
     const LiveClock::WallClock::time_point start = LiveClock::WallClock::now();
-    const LiveClock::WallClock::time_point due =
-        emulatedNs == pc::kNever ? LiveClock::WallClock::time_point::max() : clock_.wallTimeOf(emulatedNs);
     for (;;) {
         takeInput();
         if (keyCame_) {
@@ -94,6 +92,10 @@ uint64_t LiveSession::sleepUntil(uint64_t emulatedNs) {
             keyCame_.reset();
             return keyNs;
         }
+        // Found again each time round: the input may have moved the clock's
+        // anchor (the process was stopped and continued).
+        const LiveClock::WallClock::time_point due =
+            emulatedNs == pc::kNever ? LiveClock::WallClock::time_point::max() : clock_.wallTimeOf(emulatedNs);
         const LiveClock::WallClock::time_point now = LiveClock::WallClock::now();
         if (now >= due) {
             if (clock_.catchUp(emulatedNs, now)) {
@@ -110,9 +112,9 @@ uint64_t LiveSession::sleepUntil(uint64_t emulatedNs) {
 }
 
 void LiveSession::holdUntil(uint64_t emulatedNs) {
-    const LiveClock::WallClock::time_point due = clock_.wallTimeOf(emulatedNs);
     for (;;) {
         takeInput();
+        const LiveClock::WallClock::time_point due = clock_.wallTimeOf(emulatedNs);  // as in sleepUntil
         if (LiveClock::WallClock::now() >= due) {
             return;
         }
@@ -219,6 +221,17 @@ void LiveSession::stop(int exitCode, std::string reason) {
     if (!stopRequest_) {
         stopRequest_.emplace(exitCode, std::move(reason));
     }
+}
+
+// While the process stood still, the wall clock ran on: the emulation goes
+// on from where it was, its present due now, rather than racing through the
+// minutes it missed (a key that comes next would otherwise be due minutes
+// ahead of the machine, and the machine run up to it at once). The machine
+// is never ahead of the wall clock and, while frames are shown or the sound
+// plays, at most a frame or a chunk of audio behind it.
+void LiveSession::continued() {
+    clock_.start(machine_.nowNs(), LiveClock::WallClock::now());
+    ++stats_.clockResets;
 }
 
 }  // namespace frontend

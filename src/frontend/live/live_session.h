@@ -98,6 +98,7 @@ private:
     void keyBytes(std::span<const uint8_t> bytes) override;
     void keyStroke(std::span<const uint8_t> makeCodes, std::span<const uint8_t> breakCodes) override;
     void stop(int exitCode, std::string reason) override;
+    void continued() override;
     void noteKeyArrival(uint64_t arrivalNs);
 
     pc::Machine& machine_;

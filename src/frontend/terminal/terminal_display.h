@@ -6,7 +6,12 @@
 // colours the terminal shows (see terminal_colours.h), keys read from standard
 // input in raw mode. The terminal is put back as it was (its mode, the
 // cursor, the colours, the main screen) whenever the run ends: normally,
-// with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails.
+// with Escape or Ctrl+C, on SIGTERM or SIGHUP, or when a write fails. A
+// closed terminal ends the run as SIGHUP does (129).
+//
+// Ctrl+Z or SIGTSTP puts the terminal back the same way and stops the
+// process; once it is continued (fg, SIGCONT) the terminal is taken again
+// and the screen drawn anew, and the presentation goes on from where it was.
 
 #include <termios.h>
 
@@ -16,9 +21,14 @@
 
 #include "frontend/live/live_display.h"
 #include "frontend/live/stderr_diversion.h"
+#include "frontend/terminal/terminal_input.h"
 #include "frontend/terminal/terminal_painter.h"
 
 namespace frontend {
+
+// What a suspension stops: the process alone, sent SIGTSTP of its own, or
+// its process group, as the terminal's own Ctrl+Z would.
+enum class SuspendWhom { ThisProcess, ProcessGroup };
 
 class TerminalDisplay : public LiveDisplay {
 public:
@@ -39,13 +49,19 @@ public:
     static int endingSignal();
 
 private:
-    TerminalDisplay(const termios& saved, TerminalColours colours);
+    TerminalDisplay(const termios& saved, const termios& raw, TerminalColours colours);
     bool fitsAndPlace(std::string& message);
     void paint();
     void writeAll(const std::string& text);
+    bool endsTheRun(LiveInputSink& sink) const;
+    TerminalRequest readInput(LiveInputSink& sink);
+    void leaveScreen();
+    void suspend(SuspendWhom whom);
+    void resume();
     void restore();
 
     termios saved_;
+    termios raw_;
     // While the screen is drawn, what libraries print to a standard error
     // that is this terminal would land on it; our own lines follow after.
     std::optional<StandardErrorDiversion> quietStandardError_;
@@ -57,6 +73,9 @@ private:
     bool tooSmall_ = false;
     bool shownPart_ = false;  // a frame was shown without the bottom row
     bool writeFailed_ = false;
+    // In raw mode on the alternate screen (not while put back for a
+    // suspension).
+    bool onScreen_ = false;
     bool restored_ = false;
 };
 

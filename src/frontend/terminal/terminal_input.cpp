@@ -12,6 +12,7 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 constexpr char kCtrlC = '\x03';
+constexpr char kCtrlZ = '\x1a';
 
 void stroke(LiveInputSink& sink, std::string_view name) {
     std::vector<uint8_t> makeCodes;
@@ -36,18 +37,23 @@ std::string_view keyOfSequence(char introducer, char finalByte) {
 
 }  // namespace
 
-void parseTerminalInput(std::string_view bytes, LiveInputSink& sink) {
+TerminalRequest parseTerminalInput(std::string_view bytes, LiveInputSink& sink) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const char byte = bytes[i++];
         if (byte == kCtrlC) {
             sink.stop(exitCodeForSignal(SIGINT), "stopped with Ctrl+C");
-            return;
+            return TerminalRequest::None;
+        }
+        if (byte == kCtrlZ) {
+            // What was typed after it is dropped, as a terminal drops what
+            // was typed ahead of the suspend character.
+            return TerminalRequest::Suspend;
         }
         if (byte == kEscape) {
             if (i == bytes.size()) {
                 sink.stop(kExitStopped, "stopped with Escape");
-                return;
+                return TerminalRequest::None;
             }
             const char introducer = bytes[i];
             if (introducer != '[' && introducer != 'O') {
@@ -60,7 +66,7 @@ void parseTerminalInput(std::string_view bytes, LiveInputSink& sink) {
                 ++end;
             }
             if (end == bytes.size()) {
-                return;  // cut off: nothing to act on
+                return TerminalRequest::None;  // cut off: nothing to act on
             }
             const std::string_view key = keyOfSequence(introducer, bytes[end]);
             if (!key.empty()) {
@@ -83,6 +89,7 @@ void parseTerminalInput(std::string_view bytes, LiveInputSink& sink) {
             stroke(sink, std::string(1, static_cast<char>(byte - 'A' + 'a')));
         }
     }
+    return TerminalRequest::None;
 }
 
 }  // namespace frontend
