@@ -34,6 +34,7 @@ Registry& registry() {
 #if !defined(__EMSCRIPTEN__)
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr auto kChildGrace = std::chrono::seconds(2);
+constexpr auto kSecondLook = std::chrono::milliseconds(20);
 
 sigset_t endingSignals() {
     sigset_t set;
@@ -73,17 +74,23 @@ void watch() {
     // The lock is kept to the end: the program stops registering here.
     state.lock.lock();
     endChildren(state.children);
-    // The program may be making one file in a registered folder as it goes
-    // (it waits at its next registration): a folder not gone at once is
-    // removed again.
-    for (const std::string& path : state.temporaries) {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-            if (!std::filesystem::exists(path, ignored)) {
-                break;
+    // The rest of the program goes on until the exit: it may be making a
+    // file in a registered folder, or the folder itself, as the signal comes
+    // (it waits at its next registration). So a folder not gone at once is
+    // removed again, and after a pause everything is looked at once more.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0) {
+            std::this_thread::sleep_for(kSecondLook);
+        }
+        for (const std::string& path : state.temporaries) {
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+                if (!std::filesystem::exists(path, ignored)) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     _exit(128 + signalNumber);
