@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/termination.h"
+#include "common/errno_text.h"
 
 namespace common {
 namespace {
@@ -22,10 +23,6 @@ namespace {
 // How often to pick another temporary name when one is already taken.
 constexpr int kTemporaryNameAttempts = 16;
 constexpr std::size_t kWriteBufferBytes = 256 * 1024;
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 // Makes a rename within `path`'s folder reach the disk. Filesystems that
 // cannot flush a folder (EINVAL) keep their names by other means.

@@ -1,4 +1,5 @@
 #include "common/file_reading.h"
+#include "common/errno_text.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,10 +12,6 @@
 namespace common {
 
 namespace {
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 

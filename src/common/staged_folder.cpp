@@ -11,14 +11,11 @@
 #include <system_error>
 
 #include "common/termination.h"
+#include "common/errno_text.h"
 
 namespace common {
 
 namespace {
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 

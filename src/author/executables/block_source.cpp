@@ -13,26 +13,18 @@
 #include "author/executables/dos_executable.h"
 #include "author/executables/executable_block.h"
 #include "author/executables/web_module.h"
+#include "common/errno_text.h"
+#include "common/file_reading.h"
 
 namespace author {
 namespace {
 
+using common::describeErrno;
+using common::withThousands;
+
 // The first four bytes of every ELF file (EI_MAG0..EI_MAG3).
 constexpr char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
 static_assert(formats::kBlockSize == 38101, "the refusal below names the block's size");
-
-// 38100 as "38,100", as the block's size is written.
-std::string withThousands(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t position = digits.size(); position > 3; position -= 3) {
-        digits.insert(position - 3, ",");
-    }
-    return digits;
-}
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 // Closes a stdio file when it goes out of scope.
 class OpenFile {

@@ -2,6 +2,8 @@
 
 #include "author/executables/dos_executable.h"
 #include "common/atomic_file.h"
+#include "common/errno_text.h"
+#include "common/file_reading.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,6 +22,9 @@
 namespace author {
 namespace {
 
+using common::describeErrno;
+using common::withThousands;
+
 // The first four bytes of every ELF file (EI_MAG0..EI_MAG3).
 constexpr std::array<uint8_t, 4> kElfMagic = {0x7f, 'E', 'L', 'F'};
 // How much of the template is copied at a time.
@@ -31,20 +36,7 @@ constexpr std::size_t kCopyChunkSize = 64 * 1024;
 // user's rights.
 constexpr mode_t kCopiedPermissionBits = 0777;
 
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
-
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
-// 38101 as "38,101", as the block's size is written everywhere else.
-std::string withThousands(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t position = digits.size(); position > 3; position -= 3) {
-        digits.insert(position - 3, ",");
-    }
-    return digits;
-}
 
 std::string lastElfError() {
     const char* message = elf_errmsg(-1);

@@ -17,7 +17,7 @@ struct Signature {
 
 using namespace std::string_view_literals;
 
-// Each format's own magic numbers, from its specification. Only signatures
+// Each format's own magic numbers, as its files begin. Only signatures
 // of four bytes or more: a raw screen's first cells can be any bytes, and a
 // shorter match (MZ, BM, a PSF1 font's 36 04, gzip's 1F 8B) would mistake
 // art for something else.

@@ -16,23 +16,8 @@ namespace author {
 
 namespace {
 
-// The CMF header's layout (formats/cmf_header.h).
-constexpr std::size_t kVersionAt = formats::cmf::kVersionAt;
-constexpr std::size_t kInstrumentOffsetAt = formats::cmf::kInstrumentOffsetAt;
-constexpr std::size_t kMusicOffsetAt = formats::cmf::kMusicOffsetAt;
-constexpr std::size_t kTicksPerQuarterAt = formats::cmf::kTicksPerQuarterAt;
-constexpr std::size_t kTicksPerSecondAt = formats::cmf::kTicksPerSecondAt;
-constexpr std::size_t kTitleOffsetAt = formats::cmf::kTitleOffsetAt;
-constexpr std::size_t kComposerOffsetAt = formats::cmf::kComposerOffsetAt;
-constexpr std::size_t kRemarksOffsetAt = formats::cmf::kRemarksOffsetAt;
-constexpr std::size_t kChannelsInUseAt = formats::cmf::kChannelsInUseAt;
-constexpr std::size_t kInstrumentCountAt = formats::cmf::kInstrumentCountAt;
-constexpr std::size_t kBasicTempoAt = formats::cmf::kBasicTempoAt;
-constexpr std::size_t kHeaderSizeVersion10 = formats::cmf::kHeaderSizeVersion10;
-constexpr std::size_t kHeaderSizeVersion11 = formats::cmf::kHeaderSizeVersion11;
-constexpr uint16_t kVersion10 = formats::cmf::kVersion10;
-constexpr uint16_t kVersion11 = formats::cmf::kVersion11;
-constexpr std::size_t kInstrumentRecordSize = formats::cmf::kInstrumentRecordSize;
+// The CMF header's layout.
+using namespace formats::cmf;
 
 using cmf::kRhythmModeController;
 using cmf::kTransposeDownController;

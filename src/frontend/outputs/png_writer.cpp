@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "common/errno_text.h"
 
 namespace frontend {
 namespace {
+
+using common::describeErrno;
 
 // zlib level 1: frames are written by the thousand, and a text-mode frame
 // is mostly long runs of identical pixels that even the fastest level
@@ -53,10 +56,6 @@ struct PngSession {
 // Warnings (such as an unknown ancillary chunk) do not stop decoding, and a
 // headless run should not print them.
 void onPngWarning(png_structp, png_const_charp) {}
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 // Encodes the frame into session.file as 8-bit RGB, one row at a time
 // through `rowBuffer` (3 * width bytes).

@@ -1,4 +1,5 @@
 #include "frontend/outputs/vgm_writer.h"
+#include "common/errno_text.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -11,6 +12,8 @@
 
 namespace frontend {
 namespace {
+
+using common::describeErrno;
 
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
@@ -36,10 +39,6 @@ constexpr uint64_t kLongWaitMaxSamples = 0xFFFF;
 
 // The header's offsets and sample count are 32-bit.
 constexpr uint64_t kMaxField = 0xFFFF'FFFF;
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 void put32(uint8_t* destination, uint32_t value) {
     destination[0] = static_cast<uint8_t>(value);

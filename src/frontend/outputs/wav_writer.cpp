@@ -1,4 +1,5 @@
 #include "frontend/outputs/wav_writer.h"
+#include "common/errno_text.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -14,12 +15,10 @@
 namespace frontend {
 namespace {
 
+using common::describeErrno;
+
 // The WAVE format tag of integer PCM.
 constexpr uint16_t kFormatPcm = 1;
-
-std::string describeErrno(int errorNumber) {
-    return std::error_code(errorNumber, std::generic_category()).message();
-}
 
 void put16(uint8_t* destination, uint16_t value) {
     destination[0] = static_cast<uint8_t>(value);
