@@ -95,6 +95,7 @@ void Machine::load(const ProgramImage& program) {
     memory_.mapWindow(kProgramDataSegment, kBlockOffset, program.block);
     memory_.mapWindow(kProgramDataSegment, kStateOffset, program.state);
     program_ = program;
+    codePlaces_.clear();
     loadNs_ = nowNs_;
     setCurrentMachine(this);
 }
@@ -364,10 +365,18 @@ hw::FarAddress Machine::farAddressOf(const void* object) {
     endProgram(RunOutcome::Fault, 255, "the program asked for the far address of an object outside its data segment");
 }
 
-hw::FarAddress Machine::codeAddressOf(const void* instruction) const {
+// The places are numbered in the order the program first asks for them, so
+// the addresses it sees are the same whatever the host's compiler and
+// linker made of its code.
+hw::FarAddress Machine::codeAddressOf(const void* instruction) {
     const auto place = reinterpret_cast<uintptr_t>(instruction);
-    const auto entry = reinterpret_cast<uintptr_t>(program_.entry);
-    return {kProgramCodeSegment, static_cast<uint16_t>((place - entry) & 0xFFFF)};
+    auto found = std::find(codePlaces_.begin(), codePlaces_.end(), place);
+    if (found == codePlaces_.end()) {
+        codePlaces_.push_back(place);
+        found = codePlaces_.end() - 1;
+    }
+    const auto index = static_cast<uint32_t>(found - codePlaces_.begin());
+    return {kProgramCodeSegment, static_cast<uint16_t>((kFirstCodePlaceOffset + index * kCodePlaceSpacing) & 0xFFFF)};
 }
 
 uint8_t Machine::readFar(hw::FarAddress address) {
@@ -375,6 +384,21 @@ uint8_t Machine::readFar(hw::FarAddress address) {
     const uint8_t value = memory_.readFar(address);
     spendOnAccess(config_.costs.farByteReadNs);
     return value;
+}
+
+uint8_t Machine::readExtension(uint32_t offset) {
+    notCalledFromPoll();
+    spendOnAccess(config_.costs.farByteReadNs);
+    return offset < program_.extension.size() ? program_.extension[offset] : 0;
+}
+
+void Machine::copyExtensionToText(uint16_t textOffset, uint32_t extensionOffset, uint16_t count) {
+    notCalledFromPoll();
+    const std::size_t size = program_.extension.size();
+    for (uint32_t i = 0; i < count && extensionOffset < size && i < size - extensionOffset; ++i) {
+        storeText(textOffset + i, program_.extension[extensionOffset + i]);
+        spendOnAccess(config_.costs.farByteReadNs + config_.costs.textBlockByteNs);
+    }
 }
 
 void Machine::softwareInterrupt(uint8_t interruptNumber, hw::RegisterSet& registers) {

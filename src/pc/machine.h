@@ -39,6 +39,9 @@ class ResidentDriver;
 // ends the program through DOS function 0x4C.
 struct ProgramImage {
     std::span<uint8_t> block;
+    // The bytes the program carries after its block (its extension), kept
+    // apart from its data segment: a tall screen is larger than one.
+    std::span<const uint8_t> extension;
     std::span<uint8_t> state;
     // State zeroed with the rest but kept out of the data segment.
     std::span<uint8_t> privateState;
@@ -101,6 +104,9 @@ public:
     static constexpr uint16_t kProgramDataSegment = 0x2000;
     static constexpr uint16_t kBlockOffset = 0x0000;
     static constexpr uint16_t kStateOffset = 0x9500;
+    // Code places get offsets from here on, 16 bytes apart.
+    static constexpr uint16_t kFirstCodePlaceOffset = 0x0100;
+    static constexpr uint16_t kCodePlaceSpacing = 0x0010;
 
     using NativeService = std::function<void(hw::RegisterSet&)>;
 
@@ -155,8 +161,11 @@ public:
     void fillText(uint16_t offset, uint8_t value, uint16_t count);
     void moveText(uint16_t sourceOffset, uint16_t destinationOffset, uint16_t count);
     hw::FarAddress farAddressOf(const void* object);
-    hw::FarAddress codeAddressOf(const void* instruction) const;
+    hw::FarAddress codeAddressOf(const void* instruction);
     uint8_t readFar(hw::FarAddress address);
+    uint32_t extensionSize() const { return static_cast<uint32_t>(program_.extension.size()); }
+    uint8_t readExtension(uint32_t offset);
+    void copyExtensionToText(uint16_t textOffset, uint32_t extensionOffset, uint16_t count);
     void softwareInterrupt(uint8_t interruptNumber, hw::RegisterSet& registers);
     hw::FarAddress readInterruptVector(uint8_t interruptNumber);
     void busyWork(uint32_t microseconds);
@@ -226,6 +235,8 @@ private:
     std::vector<EventSource*> eventSources_;
     std::unique_ptr<fmdriver::ResidentDriver> musicDriver_;
     ProgramImage program_;
+    // The code places the program has asked the address of, in that order.
+    std::vector<uintptr_t> codePlaces_;
     uint64_t loadNs_ = 0;
     // Reads in a row of one port that gave one value, with nothing else in
     // between.
