@@ -85,7 +85,7 @@ void describeOptions(CLI::App& cli, Options& options) {
     cli.add_flag("--stats", options.stats,
                  "after a window or terminal run, report how well\nframes kept time and how the sound queue fared");
     cli.add_option("--block", options.blockPath,
-                   "play a 38,101-byte presentation block from FILE in\nplace of the built-in one")
+                   "play a presentation block from FILE in place of the\nbuilt-in one: 38,101 bytes, or more with an extension\n(a tall screen)")
         ->type_name("FILE");
     addValueOption(cli, "--keys", "SCRIPT",
                    "key presses, comma-separated KEY@TIME: TIME in\n"
@@ -93,7 +93,8 @@ void describeOptions(CLI::App& cli, Options& options) {
                    "counted from the presentation's first read of the\n"
                    "keyboard; each press is released 100 ms later.\n"
                    "Keys: enter, kpenter, esc, space, tab, backspace,\n"
-                   "up, down, left, right, a-z, 0-9, f1-f10.\n"
+                   "up, down, left, right, home, end, pgup, pgdn, a-z,\n"
+                   "0-9, f1-f10; KEY*N presses it N times, 250 ms apart.\n"
                    "Example: --keys enter@wait+5",
                    [&options](const std::string& text, std::string& error) {
                        frontend::KeyScript script;

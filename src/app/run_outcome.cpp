@@ -1,5 +1,7 @@
 #include "app/run_outcome.h"
 
+#include "app/program_extension.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,18 +16,25 @@ namespace app {
 namespace {
 
 // Puts a block file in place of the built-in block, in the program's image,
-// as a loader would load another copy of the program.
+// as a loader would load another copy of the program. What follows the
+// block is its extension; one that does not read is set aside with a word.
 bool loadBlockFile(const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!common::readFileUpTo(path, core::kBlockSize, "a presentation block", bytes, error)) {
+    if (!common::readFileUpTo(path, core::kBlockSize + largestExtensionSize(), "an extended presentation block",
+                              bytes, error)) {
         return false;
     }
-    if (bytes.size() != core::kBlockSize) {
-        error = "\"" + path + "\" is " + std::to_string(bytes.size()) + " bytes; a presentation block is exactly " +
-                std::to_string(core::kBlockSize) + " bytes";
+    if (bytes.size() < core::kBlockSize) {
+        error = "\"" + path + "\" is " + std::to_string(bytes.size()) + " bytes; a presentation block is " +
+                std::to_string(core::kBlockSize) + " bytes, or more with an extension";
         return false;
     }
-    std::copy(bytes.begin(), bytes.end(), core::presentationBlock);
+    std::copy(bytes.begin(), bytes.begin() + core::kBlockSize, core::presentationBlock);
+    std::string why;
+    if (!takeBlockFileExtension(std::vector<uint8_t>(bytes.begin() + core::kBlockSize, bytes.end()), why)) {
+        std::fprintf(stderr, "textshow: \"%s\": %s; it plays as a standard block\n",
+                     common::printable(path).c_str(), why.c_str());
+    }
     return true;
 }
 
@@ -41,7 +50,9 @@ std::optional<int> takeCommandLine(int argc, char** argv, Options& options) {
         return kExitUsage;
     }
     std::string error;
-    if (!options.blockPath.empty() && !loadBlockFile(options.blockPath, error)) {
+    if (options.blockPath.empty()) {
+        loadExecutableExtension("/proc/self/exe");
+    } else if (!loadBlockFile(options.blockPath, error)) {
         std::fprintf(stderr, "textshow: %s\n", common::printable(error).c_str());
         return kExitUsage;
     }

@@ -36,6 +36,11 @@ void moveText(uint16_t sourceOffset, uint16_t destinationOffset, uint16_t count)
 FarAddress farAddressOf(const void* object) { return machine().farAddressOf(object); }
 FarAddress codeAddressOf(const void* instruction) { return machine().codeAddressOf(instruction); }
 uint8_t readFar(FarAddress address) { return machine().readFar(address); }
+uint32_t extensionSize() { return machine().extensionSize(); }
+uint8_t readExtension(uint32_t offset) { return machine().readExtension(offset); }
+void copyExtensionToText(uint16_t textOffset, uint32_t extensionOffset, uint16_t count) {
+    machine().copyExtensionToText(textOffset, extensionOffset, count);
+}
 void softwareInterrupt(uint8_t interruptNumber, RegisterSet& registers) {
     machine().softwareInterrupt(interruptNumber, registers);
 }

@@ -33,6 +33,14 @@ FarAddress farAddressOf(const void* object);
 FarAddress codeAddressOf(const void* instruction);
 uint8_t readFar(FarAddress address);
 
+// The block's extension: the bytes the program carries after its block,
+// none when it carries only the block. Knowing their number costs nothing
+// (the loader noted it); reading them costs as far memory does, and bytes
+// past the end read as 0 and are not copied.
+uint32_t extensionSize();
+uint8_t readExtension(uint32_t offset);
+void copyExtensionToText(uint16_t textOffset, uint32_t extensionOffset, uint16_t count);
+
 // Software interrupt: loads AX..ES from the set, issues INT n, stores all ten
 // words back (FLAGS as the handler left them).
 void softwareInterrupt(uint8_t interruptNumber, RegisterSet& registers);

@@ -33,10 +33,6 @@ using formats::kFirstRevealEffect;
 using formats::kLastClearEffect;
 using formats::kLastRevealEffect;
 using formats::kWhiteFlash;
-// Cells 14 scan lines high under a custom font: its glyphs' last two lines
-// are not shown.
-constexpr uint8_t kCellHeightForCustomFont = 13;
-
 // The music area holds a song when it starts with the CMF signature's "C".
 constexpr uint8_t kSongFirstByte = formats::cmf::kSignature[0];
 

@@ -7,6 +7,10 @@
 
 namespace core {
 
+// Cells 14 scan lines high under a custom font (the maximum scan line
+// register's value): its glyphs' last two lines are not shown.
+constexpr uint8_t kCellHeightForCustomFont = 13;
+
 // The copies the sequence takes from the presentation block, and the
 // palettes it keeps for the whole run.
 extern ScreenImage screenCopy;

@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/hw/hw.h"
 #include "core/player/presentation.h"
+#include "core/player/tall_screen.h"
 #include "core/short_string.h"
 #include "core/state.h"
 #include "core/video/video_access.h"
@@ -17,14 +18,14 @@ TEXTSHOW_STATE uint8_t promptColourCounter;
 
 namespace {
 
-constexpr uint16_t kKeyboardDataPort = 0x60;
-constexpr uint8_t kEnterMakeCode = 0x1C;
 constexpr uint8_t kDarkGrey = 8;
 constexpr uint8_t kLightGrey = 7;
 constexpr uint8_t kWhite = 15;
 
+}  // namespace
+
 // The pulse: the attribute the next frame's text is written in.
-void stepColour() {
+void stepPromptColour() {
     const uint8_t counter = promptColourCounter;
     if (counter >= 5 && counter <= 15) {
         textAttr = kDarkGrey;
@@ -43,29 +44,44 @@ void stepColour() {
     ++promptColourCounter;
 }
 
-void drawFrame(uint8_t promptRow) {
-    gotoXY(promptColumn, promptRow);
-    write(promptText);
-    checkIoResult();
-    // The bounce looks at the column just drawn.
+// The bounce looks at the column just drawn.
+void bouncePromptColumn() {
     if (promptColumn > 50 || promptColumn < 2) {
         promptDirection = promptDirection == 0 ? 1 : 0;
     }
     promptColumn = static_cast<uint8_t>(promptDirection != 0 ? promptColumn + 1 : promptColumn - 1);
-    stepColour();
+}
+
+void beginPrompt() {
+    promptColumn = 2;
+    hideCursor();
+    promptDirection = 1;
+    promptColourCounter = 1;
+}
+
+namespace {
+
+void drawFrame(uint8_t promptRow) {
+    gotoXY(promptColumn, promptRow);
+    write(promptText);
+    checkIoResult();
+    bouncePromptColumn();
+    stepPromptColour();
     waitRetrace();
 }
 
 }  // namespace
 
 void runPromptLoop() {
-    promptColumn = 2;
-    hideCursor();
-    promptDirection = 1;
-    promptColourCounter = 1;
+    // Over a tall screen the art scrolls while it waits.
+    if (findTallScreen()) {
+        runTallScreenPrompt();
+        return;
+    }
+    beginPrompt();
     for (;;) {
         const uint8_t promptRow = optionsCopy[3];
-        if (promptRow > 0 && promptRow < 24) {
+        if (promptRowShown(promptRow)) {
             drawFrame(promptRow);
         }
         if (hw::readPort(kKeyboardDataPort) == kEnterMakeCode) {

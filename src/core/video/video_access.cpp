@@ -71,6 +71,16 @@ void waitRetrace() {
     }
 }
 
+void setStartAddress(uint16_t cell) {
+    writeCrtc(kCrtcStartAddressHigh, static_cast<uint8_t>(cell >> 8));
+    writeCrtc(kCrtcStartAddressLow, static_cast<uint8_t>(cell & 0xFF));
+}
+
+void waitRetraceEnd() {
+    while ((hw::readPort(kInputStatus1Port) & kVerticalRetraceBit) != 0) {
+    }
+}
+
 void setVideoMode(uint8_t mode) {
     hw::RegisterSet registers;
     registers.ax = hw::makeWord(0x00, mode);

@@ -26,6 +26,8 @@ constexpr uint8_t kKeyboardLineBit = 0x02;
 
 constexpr uint8_t kCrtcPresetRowScan = 0x08;
 constexpr uint8_t kCrtcMaximumScanLine = 0x09;
+constexpr uint8_t kCrtcStartAddressHigh = 0x0C;
+constexpr uint8_t kCrtcStartAddressLow = 0x0D;
 
 void readPalette(Palette& palette);
 void writePalette(const Palette& palette);
@@ -35,6 +37,11 @@ void blackOutPalette();
 void setMaxScanLine(uint8_t value);
 void setPresetRowScan(uint8_t value);
 void waitRetrace();
+// The display's first cell, by its cell number in text memory; the VGA
+// takes it up at the start of the vertical retrace.
+void setStartAddress(uint16_t cell);
+// Returns once the vertical retrace is over (at once outside it).
+void waitRetraceEnd();
 
 void setVideoMode(uint8_t mode);
 void resetTextMode();

@@ -4,6 +4,7 @@
 // against the BIOS timer.
 
 #include "core/hw/hw.h"
+#include "dos/player/own_extension.h"
 #include "dos/player/stack_report.h"
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/dos_services.h"
@@ -55,6 +56,24 @@ FarAddress farAddressOf(const void* object) { return {dos::dataSegment(), dos::n
 FarAddress codeAddressOf(const void* instruction) { return {dos::codeSegment(), dos::nearOffset(instruction)}; }
 
 uint8_t readFar(FarAddress address) { return dos::peekByte(address.segment, address.offset); }
+
+uint32_t extensionSize() { return dos::ownExtension().size; }
+
+// The extension lies in paragraphs from its segment on, 16 bytes to each.
+uint8_t readExtension(uint32_t offset) {
+    const dos::OwnExtension& extension = dos::ownExtension();
+    if (offset >= extension.size) {
+        return 0;
+    }
+    return dos::peekByte(static_cast<uint16_t>(extension.segment + (offset >> 4)), static_cast<uint16_t>(offset & 0x0F));
+}
+
+void copyExtensionToText(uint16_t destination, uint32_t extensionOffset, uint16_t count) {
+    const dos::OwnExtension& extension = dos::ownExtension();
+    for (uint32_t i = 0; i < count && extensionOffset + i < extension.size; ++i) {
+        dos::pokeByte(kTextSegment, textOffset(destination + i), readExtension(extensionOffset + i));
+    }
+}
 
 void softwareInterrupt(uint8_t interruptNumber, RegisterSet& registers) {
     if (interruptNumber == 0x21 && highByte(registers.ax) == 0x4C) {

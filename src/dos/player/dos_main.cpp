@@ -3,6 +3,7 @@
 // through DOS.
 
 #include "core/player/presentation.h"
+#include "dos/player/own_extension.h"
 #include "dos/player/stack_report.h"
 #include "dos/runtime/busy_wait.h"
 #include "dos/runtime/real_mode.h"
@@ -11,5 +12,6 @@ extern "C" [[noreturn]] void dosMain() {
     dos::paintFreeStack();
     dos::enableInterrupts();
     dos::calibrateBusyWait();
+    dos::loadOwnExtension();
     core::runPresentation();
 }

@@ -82,7 +82,15 @@ constexpr std::array kKeyCodes = {
     KeyCode{"left", ScanPrefix::Extended, 0x4B},
     KeyCode{"right", ScanPrefix::Extended, 0x4D},
     KeyCode{"down", ScanPrefix::Extended, 0x50},
+    KeyCode{"home", ScanPrefix::Extended, 0x47},
+    KeyCode{"pgup", ScanPrefix::Extended, 0x49},
+    KeyCode{"end", ScanPrefix::Extended, 0x4F},
+    KeyCode{"pgdn", ScanPrefix::Extended, 0x51},
 };
+
+// KEY*N presses the key N times, a press every 250 ms.
+constexpr uint64_t kRepeatPeriodNs = 250'000'000;
+constexpr uint32_t kMostRepeats = 10'000;
 
 constexpr std::string_view kWaitPrefix = "wait+";
 constexpr std::string_view kWhitespace = " \t\r\n";
@@ -148,16 +156,40 @@ bool isAllDigits(std::string_view text) {
 }
 
 
-// Parses one trimmed, non-empty event.
-bool parseEvent(std::string_view item, KeyEvent& event, std::string& error) {
+// The N of a KEY*N, taken off the key's name; 1 without one.
+bool takeRepeats(std::string_view& keyName, uint32_t& repeats, const std::string& quotedItem, std::string& error) {
+    repeats = 1;
+    const size_t star = keyName.find('*');
+    if (star == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view count = trim(keyName.substr(star + 1));
+    keyName = trim(keyName.substr(0, star));
+    if (!isAllDigits(count) || count.size() > 5 || std::stoul(std::string(count)) == 0 ||
+        std::stoul(std::string(count)) > kMostRepeats) {
+        error = "the count after \"*\" is not a whole number from 1 to " + std::to_string(kMostRepeats) + " in " +
+                quotedItem;
+        return false;
+    }
+    repeats = static_cast<uint32_t>(std::stoul(std::string(count)));
+    return true;
+}
+
+// Parses one trimmed, non-empty event; a KEY*N event gives N.
+bool parseEvent(std::string_view item, std::vector<KeyEvent>& events, std::string& error) {
+    KeyEvent event;
     const std::string quotedItem = quoted(item);
     const size_t at = item.find('@');
     if (at == std::string_view::npos) {
         error = "missing \"@\" in " + quotedItem;
         return false;
     }
-    const std::string_view keyName = trim(item.substr(0, at));
+    std::string_view keyName = trim(item.substr(0, at));
     std::string_view timeText = trim(item.substr(at + 1));
+    uint32_t repeats = 1;
+    if (!takeRepeats(keyName, repeats, quotedItem, error)) {
+        return false;
+    }
     if (keyName.empty()) {
         error = "missing key in " + quotedItem;
         return false;
@@ -177,6 +209,10 @@ bool parseEvent(std::string_view item, KeyEvent& event, std::string& error) {
     if (!parseSeconds(timeText, event.timeNs, reason)) {
         error = reason + " in " + quotedItem;
         return false;
+    }
+    for (uint32_t press = 0; press < repeats; ++press) {
+        events.push_back(event);
+        event.timeNs += kRepeatPeriodNs;
     }
     return true;
 }
@@ -277,11 +313,9 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
                     quoted(text);
             return false;
         }
-        KeyEvent event;
-        if (!parseEvent(item, event, error)) {
+        if (!parseEvent(item, parsed.events, error)) {
             return false;
         }
-        parsed.events.push_back(std::move(event));
         if (comma == std::string_view::npos) {
             break;
         }

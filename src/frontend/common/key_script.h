@@ -8,10 +8,11 @@
 //   program reads the keyboard port. Seconds have at most 9 decimal places
 //   and at most 86400; they convert to nanoseconds exactly.
 //   KEY is one of (case-insensitive): enter, kpenter (keypad Enter), esc,
-//   space, tab, backspace, up, down, left, right, a-z, 0-9, f1-f10.
+//   space, tab, backspace, up, down, left, right, home, end, pgup, pgdn,
+//   a-z, 0-9, f1-f10. KEY*N presses it N times (1-10000), 250 ms apart.
 //
 // Whitespace is allowed around each event and around its "@".
-// Example: "space@wait+0.5, down@2, enter@2.25, esc@10".
+// Example: "space@wait+0.5, down*3@2, enter@3.25, esc@10".
 
 #include <stdint.h>
 

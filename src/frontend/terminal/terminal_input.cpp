@@ -22,14 +22,36 @@ void stroke(LiveInputSink& sink, std::string_view name) {
     }
 }
 
+// The key of a "CSI n ~" sequence (the editing keys, as xterm and the Linux
+// console send them).
+std::string_view keyOfTildeSequence(std::string_view parameters) {
+    if (parameters == "1" || parameters == "7") {
+        return "home";
+    }
+    if (parameters == "4" || parameters == "8") {
+        return "end";
+    }
+    if (parameters == "5") {
+        return "pgup";
+    }
+    if (parameters == "6") {
+        return "pgdn";
+    }
+    return "";
+}
+
 // The key an escape sequence's final byte names: CSI A-D and SS3 A-D are
-// the cursor keys, SS3 M the keypad's Enter in application mode.
-std::string_view keyOfSequence(char introducer, char finalByte) {
+// the cursor keys, H and F Home and End, "~" the editing keys by number,
+// SS3 M the keypad's Enter in application mode.
+std::string_view keyOfSequence(char introducer, std::string_view parameters, char finalByte) {
     switch (finalByte) {
     case 'A': return "up";
     case 'B': return "down";
     case 'C': return "right";
     case 'D': return "left";
+    case 'H': return "home";
+    case 'F': return "end";
+    case '~': return introducer == '[' ? keyOfTildeSequence(parameters) : "";
     case 'M': return introducer == 'O' ? "kpenter" : "";
     default: return "";
     }
@@ -68,7 +90,7 @@ TerminalRequest parseTerminalInput(std::string_view bytes, LiveInputSink& sink) 
             if (end == bytes.size()) {
                 return TerminalRequest::None;  // cut off: nothing to act on
             }
-            const std::string_view key = keyOfSequence(introducer, bytes[end]);
+            const std::string_view key = keyOfSequence(introducer, bytes.substr(i + 1, end - i - 1), bytes[end]);
             if (!key.empty()) {
                 stroke(sink, key);
             }

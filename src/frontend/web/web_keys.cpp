@@ -18,7 +18,8 @@ constexpr std::array kWebKeys = {
     WebKey{"Enter", "enter"},         WebKey{"NumpadEnter", "kpenter"}, WebKey{"Escape", "esc"},
     WebKey{"Space", "space"},         WebKey{"Tab", "tab"},             WebKey{"Backspace", "backspace"},
     WebKey{"ArrowUp", "up"},          WebKey{"ArrowDown", "down"},      WebKey{"ArrowLeft", "left"},
-    WebKey{"ArrowRight", "right"},
+    WebKey{"ArrowRight", "right"},    WebKey{"Home", "home"},           WebKey{"End", "end"},
+    WebKey{"PageUp", "pgup"},         WebKey{"PageDown", "pgdn"},
 };
 
 // "KeyA".."KeyZ", "Digit0".."Digit9" and "F1".."F10" by their key script

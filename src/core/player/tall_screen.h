@@ -1,0 +1,24 @@
+#pragma once
+
+// The tall screen's wait: when the block carries an extension with a
+// screen taller than the display, the Enter wait lets the art be scrolled
+// (or scrolls it by itself once), moving the display over text memory with
+// the CRT controller's start address and preset row scan, while the prompt
+// stays on its row. Text memory holds 102 rows of the art twice over, each
+// row at its place in a ring of 102 rows and again 102 rows on, so the
+// display's window of the ring is always in one piece; a row is written as
+// it comes into that window, where the display does not show it yet.
+
+#include <stdint.h>
+
+namespace core {
+
+// Whether the program carries a valid extension with a tall screen; it
+// notes the screen's layout for the wait.
+bool findTallScreen();
+
+// The Enter wait over the tall screen found. It ends with the display back at the start of text memory,
+// showing the art where Enter left it, for the closing effect.
+void runTallScreenPrompt();
+
+}  // namespace core
