@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/live_run.h"
 #include "app/player_program.h"
 #include "app/run_outcome.h"
 #include "common/termination.h"
 #include "frontend/common/presentation_run.h"
-#include "frontend/live/live_run.h"
 
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
 
-void reportStats(const frontend::LiveOutcome& outcome) {
+void reportStats(const app::LiveOutcome& outcome) {
     const frontend::PresentationStats& stats = outcome.presentation;
     const std::vector<float> distances = frontend::offsetDistancesMs(stats);
     std::fprintf(stderr, "textshow: display: %s\n", outcome.displayName.c_str());
@@ -56,11 +56,11 @@ void reportStats(const frontend::LiveOutcome& outcome) {
     }
 }
 
-frontend::LiveDisplayKind liveDisplayOf(app::Display display) {
+app::LiveDisplayKind liveDisplayOf(app::Display display) {
     switch (display) {
-    case app::Display::Window: return frontend::LiveDisplayKind::Window;
-    case app::Display::Terminal: return frontend::LiveDisplayKind::Terminal;
-    default: return frontend::LiveDisplayKind::Automatic;
+    case app::Display::Window: return app::LiveDisplayKind::Window;
+    case app::Display::Terminal: return app::LiveDisplayKind::Terminal;
+    default: return app::LiveDisplayKind::Automatic;
     }
 }
 
@@ -84,14 +84,14 @@ int main(int argc, char** argv) {
     if (options.display == app::Display::None) {
         result = frontend::runPresentation(app::playerProgram(), run);
     } else {
-        frontend::LiveOptions live;
+        app::LiveOptions live;
         live.display = liveDisplayOf(options.display);
         live.window.scale = options.windowScale;
         live.window.integerScale = options.integerScale;
         live.window.fullscreen = options.fullscreen;
         live.mute = options.mute;
         live.keepTimings = options.stats;
-        const frontend::LiveOutcome outcome = frontend::runLive(app::playerProgram(), run, live);
+        const app::LiveOutcome outcome = app::runLive(app::playerProgram(), run, live);
         if (!outcome.opened) {
             std::fprintf(stderr, "textshow: %s\n", outcome.error.c_str());
             return app::kExitUsage;

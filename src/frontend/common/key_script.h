@@ -39,10 +39,6 @@ struct KeyScript {
     std::vector<KeyEvent> events;
 };
 
-// Converts decimal seconds ("12", "1.5", "0.000000001", at most 86400)
-// to nanoseconds exactly. On failure sets `reason` to why.
-bool parseSeconds(std::string_view text, uint64_t& timeNs, std::string& reason);
-
 // Parses a whole script. On success replaces `script`; on failure leaves it
 // as it was and sets `error`, naming the offending event.
 bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error);

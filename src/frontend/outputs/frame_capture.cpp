@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "frontend/common/key_script.h"
 #include "frontend/outputs/png_writer.h"
+#include "frontend/time/decimal_seconds.h"
 #include "pc/vga/timing.h"
 
 namespace frontend {

@@ -1,4 +1,4 @@
-#include "frontend/live/sdl_audio.h"
+#include "frontend/sound/sdl_audio.h"
 
 #include <vector>
 

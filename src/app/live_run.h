@@ -9,10 +9,10 @@
 
 #include "frontend/common/presentation_run.h"
 #include "frontend/live/live_session.h"
-#include "frontend/live/sdl_audio.h"
+#include "frontend/sound/sdl_audio.h"
 #include "frontend/window/sdl_window.h"
 
-namespace frontend {
+namespace app {
 
 enum class LiveDisplayKind {
     Window,
@@ -24,7 +24,7 @@ enum class LiveDisplayKind {
 
 struct LiveOptions {
     LiveDisplayKind display = LiveDisplayKind::Automatic;
-    WindowOptions window;
+    frontend::WindowOptions window;
     bool mute = false;
     // Keep every frame's and key's timing for the outcome's stats.
     bool keepTimings = false;
@@ -37,13 +37,14 @@ struct LiveOutcome {
     std::string displayName;  // "window (renderer)" or "terminal (colours)"
     std::string soundNote;    // why there is no sound, when there is none
     std::string displayNote;  // what the display could not show, and how to see it
-    PresentationResult result;
-    PresentationStats presentation;
-    std::optional<AudioQueueStats> audio;
+    frontend::PresentationResult result;
+    frontend::PresentationStats presentation;
+    std::optional<frontend::AudioQueueStats> audio;
 };
 
 // Runs the program with the recordings of `presentation` as well; the
 // machine waits for the person's keys as long as it takes.
-LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions presentation, const LiveOptions& options);
+LiveOutcome runLive(const pc::ProgramImage& program, frontend::PresentationOptions presentation,
+                    const LiveOptions& options);
 
-}  // namespace frontend
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "frontend/live/live_run.h"
+#include "app/live_run.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include "frontend/terminal/terminal_display.h"
 
-namespace frontend {
+namespace app {
 
 namespace {
 
@@ -16,11 +16,11 @@ bool displayServerNamed() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-std::unique_ptr<LiveDisplay> openDisplay(const LiveOptions& options, LiveOutcome& outcome) {
+std::unique_ptr<frontend::LiveDisplay> openDisplay(const LiveOptions& options, LiveOutcome& outcome) {
     std::string windowError;
     if (options.display == LiveDisplayKind::Window ||
         (options.display == LiveDisplayKind::Automatic && displayServerNamed())) {
-        if (std::unique_ptr<SdlWindow> window = SdlWindow::open(options.window, windowError)) {
+        if (std::unique_ptr<frontend::SdlWindow> window = frontend::SdlWindow::open(options.window, windowError)) {
             outcome.displayName = "window (" + window->presenter().name() + ")";
             return window;
         }
@@ -37,24 +37,25 @@ std::unique_ptr<LiveDisplay> openDisplay(const LiveOptions& options, LiveOutcome
         return nullptr;
     }
     std::string terminalError;
-    std::unique_ptr<TerminalDisplay> terminal = TerminalDisplay::open(terminalError);
+    std::unique_ptr<frontend::TerminalDisplay> terminal = frontend::TerminalDisplay::open(terminalError);
     if (!terminal) {
         outcome.error = terminalError;
         return nullptr;
     }
-    outcome.displayName = std::string("terminal (") + nameOf(terminal->colours()) + ")";
+    outcome.displayName = std::string("terminal (") + frontend::nameOf(terminal->colours()) + ")";
     return terminal;
 }
 
 }  // namespace
 
-LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions presentation, const LiveOptions& options) {
+LiveOutcome runLive(const pc::ProgramImage& program, frontend::PresentationOptions presentation,
+                    const LiveOptions& options) {
     LiveOutcome outcome;
-    std::unique_ptr<SdlAudio> audio;
+    std::unique_ptr<frontend::SdlAudio> audio;
     if (!options.mute) {
-        audio = SdlAudio::open(presentation.machine.audioRateHz, outcome.soundNote);
+        audio = frontend::SdlAudio::open(presentation.machine.audioRateHz, outcome.soundNote);
     }
-    std::unique_ptr<LiveDisplay> display = openDisplay(options, outcome);
+    std::unique_ptr<frontend::LiveDisplay> display = openDisplay(options, outcome);
     if (!display) {
         audio.reset();
         SDL_Quit();
@@ -67,11 +68,11 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
     if (audio) {
         presentation.observers.push_back(audio.get());
     }
-    std::unique_ptr<LiveSession> session;
+    std::unique_ptr<frontend::LiveSession> session;
     presentation.prepareMachine = [&](pc::Machine& machine) {
-        session = std::make_unique<LiveSession>(machine, *display, audio.get(), options.keepTimings);
+        session = std::make_unique<frontend::LiveSession>(machine, *display, audio.get(), options.keepTimings);
     };
-    outcome.result = runPresentation(program, presentation);
+    outcome.result = frontend::runPresentation(program, presentation);
     outcome.displayNote = display->noteAfterRun();
     // The terminal is put back before anything else is written to it.
     display.reset();
@@ -88,4 +89,4 @@ LiveOutcome runLive(const pc::ProgramImage& program, PresentationOptions present
     return outcome;
 }
 
-}  // namespace frontend
+}  // namespace app
