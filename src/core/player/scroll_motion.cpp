@@ -93,6 +93,10 @@ void beginScrollMotion(ScrollMotion& motion, uint16_t rows, uint8_t rowHeight, u
 }
 
 bool stepScrollMotion(ScrollMotion& motion, uint8_t key) {
+    // The wait ends once the display has shown where Enter's move ended.
+    if (motion.leaving != 0 && motion.position == motion.target) {
+        return false;
+    }
     const bool fresh = key != motion.lastKey;
     motion.lastKey = key;
     if (fresh) {
@@ -112,7 +116,7 @@ bool stepScrollMotion(ScrollMotion& motion, uint8_t key) {
     } else {
         moveTowardTarget(motion);
     }
-    return motion.leaving == 0 || motion.position != motion.target;
+    return true;
 }
 
 uint16_t topRow(const ScrollMotion& motion) {

@@ -57,7 +57,8 @@ void beginScrollMotion(ScrollMotion& motion, uint16_t rows, uint8_t rowHeight, u
                        uint8_t selfScrollSpeed);
 
 // One frame: takes the key the port reads now, moves the position. False
-// once Enter has been read and the display rests on a whole row.
+// (with nothing moved) once Enter has been read and the position the frame
+// before reached was the whole row its move ended on.
 bool stepScrollMotion(ScrollMotion& motion, uint8_t key);
 
 // The position's first row, and the scan line of it the display starts at.

@@ -82,16 +82,17 @@ void bringInWindow(uint16_t top) {
 // window runs on without a break into the second copy.
 uint16_t windowSlot(uint16_t top) { return ringSlot(top); }
 
+// The prompt's row and column count from 1, as the console's do.
 uint16_t promptOffset(uint16_t top, uint8_t promptRow) {
-    return static_cast<uint16_t>(slotOffset(static_cast<uint16_t>(windowSlot(top) + promptRow)) +
+    return static_cast<uint16_t>(slotOffset(static_cast<uint16_t>(windowSlot(top) + promptRow - 1)) +
                                  (promptColumn - 1) * 2);
 }
 
 // The prompt's row and the row its tail runs onto, as the art has them.
 void restorePromptRows(uint16_t top, uint8_t promptRow) {
-    const auto slot = static_cast<uint16_t>(windowSlot(top) + promptRow);
-    copyRowToSlot(static_cast<uint16_t>(top + promptRow), slot);
-    copyRowToSlot(static_cast<uint16_t>(top + promptRow + 1), static_cast<uint16_t>(slot + 1));
+    const auto slot = static_cast<uint16_t>(windowSlot(top) + promptRow - 1);
+    copyRowToSlot(static_cast<uint16_t>(top + promptRow - 1), slot);
+    copyRowToSlot(static_cast<uint16_t>(top + promptRow), static_cast<uint16_t>(slot + 1));
 }
 
 // One frame of the prompt on the display's prompt row: the text where the

@@ -1,6 +1,7 @@
 #include "frontend/common/key_script.h"
 
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "frontend/time/decimal_seconds.h"
@@ -153,13 +154,15 @@ bool takeRepeats(std::string_view& keyName, uint32_t& repeats, const std::string
     }
     const std::string_view count = trim(keyName.substr(star + 1));
     keyName = trim(keyName.substr(0, star));
-    if (!isAllDigits(count) || count.size() > 5 || std::stoul(std::string(count)) == 0 ||
-        std::stoul(std::string(count)) > kMostRepeats) {
+    uint32_t value = 0;
+    const auto [end, failure] = std::from_chars(count.data(), count.data() + count.size(), value);
+    if (count.empty() || failure != std::errc{} || end != count.data() + count.size() || value == 0 ||
+        value > kMostRepeats) {
         error = "the count after \"*\" is not a whole number from 1 to " + std::to_string(kMostRepeats) + " in " +
                 quotedItem;
         return false;
     }
-    repeats = static_cast<uint32_t>(std::stoul(std::string(count)));
+    repeats = value;
     return true;
 }
 
