@@ -1,8 +1,8 @@
-#include "byte_array_source.h"
+#include "build_tools/byte_array_source.h"
 
 #include <string_view>
 
-namespace assets {
+namespace build_tools {
 
 namespace {
 
@@ -110,4 +110,4 @@ bool formatByteArraySource(std::span<const uint8_t> bytes, const ByteArraySource
     return true;
 }
 
-}  // namespace assets
+}  // namespace build_tools

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace assets {
+namespace build_tools {
 
 enum class ArrayConstness { Mutable, Const };
 
@@ -28,4 +28,4 @@ struct ByteArraySourceOptions {
 bool formatByteArraySource(std::span<const uint8_t> bytes, const ByteArraySourceOptions& options, std::string& source,
                            std::string& error);
 
-}  // namespace assets
+}  // namespace build_tools

@@ -6,53 +6,45 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "byte_array_source.h"
-#include "command_line.h"
-#include "file_io.h"
-
-namespace {
-
-constexpr std::string_view kTool = "bytes_to_source";
-constexpr std::string_view kUsage =
-    "bytes_to_source IN.bin --symbol NAME --namespace NS [--section SECTION] [--const] "
-    "[--include HEADER] -o OUT.cpp";
-
-}  // namespace
+#include "build_tools/byte_array_source.h"
+#include "build_tools/generator_main.h"
+#include "common/atomic_file.h"
 
 int main(int argc, char** argv) {
-    assets::CommandLine commandLine;
-    std::string error;
-    const assets::CommandLineSyntax syntax{{"--symbol", "--namespace", "--section", "--include", "-o"}, {"--const"}};
-    if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), syntax, commandLine, error)) {
-        return assets::reportUsageError(kTool, kUsage, error);
+    build_tools::Generator tool("bytes_to_source",
+                                "bytes_to_source IN.bin --symbol NAME --namespace NS [--section SECTION] [--const] "
+                                "[--include HEADER] -o OUT.cpp");
+    std::string inputPath;
+    std::string outputPath;
+    bool isConst = false;
+    build_tools::ByteArraySourceOptions options;
+    CLI::App& commandLine = tool.commandLine();
+    commandLine.add_option("input", inputPath, "the file whose bytes the array holds")->required();
+    commandLine.add_option("--symbol", options.symbol, "the array's name")->required();
+    commandLine.add_option("--namespace", options.nameSpace, "its namespace")->required();
+    commandLine.add_option("--section", options.section, "the object file section it goes in");
+    build_tools::addOnceFlag(commandLine, "--const", isConst, "a const array");
+    commandLine.add_option("--include", options.includeHeader, "the header declaring it");
+    commandLine.add_option("-o", outputPath, "the source file to write")->required();
+    if (const std::optional<int> status = tool.readCommandLine(argc, argv)) {
+        return *status;
     }
-    if (commandLine.positional.size() != 1 || !commandLine.value("--symbol") || !commandLine.value("--namespace") ||
-        !commandLine.value("-o")) {
-        return assets::reportUsageError(kTool, kUsage, "expected one input file, --symbol, --namespace and -o");
-    }
-    const std::string inputPath = commandLine.positional[0];
-
-    assets::ByteArraySourceOptions options;
-    options.symbol = *commandLine.value("--symbol");
-    options.nameSpace = *commandLine.value("--namespace");
-    options.section = commandLine.value("--section").value_or("");
-    options.includeHeader = commandLine.value("--include").value_or("");
     options.inputName = std::filesystem::path(inputPath).filename().string();
-    options.constness = commandLine.has("--const") ? assets::ArrayConstness::Const : assets::ArrayConstness::Mutable;
+    options.constness = isConst ? build_tools::ArrayConstness::Const : build_tools::ArrayConstness::Mutable;
 
+    std::string error;
     std::vector<uint8_t> bytes;
-    if (!assets::readFile(inputPath, bytes, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!tool.readInput(inputPath, bytes, error)) {
+        return tool.fail(error);
     }
     std::string source;
-    if (!assets::formatByteArraySource(bytes, options, source, error)) {
-        return assets::reportFailure(kTool, inputPath + ": " + error);
+    if (!build_tools::formatByteArraySource(bytes, options, source, error)) {
+        return tool.fail(inputPath + ": " + error);
     }
-    if (!assets::writeFileAtomically(*commandLine.value("-o"), source, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!common::writeFileAtomically(outputPath, source, error)) {
+        return tool.fail(error);
     }
     return 0;
 }

@@ -15,12 +15,6 @@ if(NOT EXISTS ${TEXTSHOW_CONSOLE_FONT})
     "to another 8x16 PSF font of 256 glyphs.")
 endif()
 
-# The song generator: its score parser and CMF writer join the tools'
-# library (so the tests can call them), and make_song runs them.
-target_sources(textshow_asset_tools PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/song_score.cpp)
-add_executable(make_song make_song.cpp)
-target_link_libraries(make_song PRIVATE textshow_asset_tools textshow_warnings)
-
 # The built-in presentation's own song, generated from its score.
 set(builtin_song_score ${PROJECT_SOURCE_DIR}/assets/song/sixteen_colours.score)
 set(builtin_song_cmf ${TEXTSHOW_GENERATED_DIR}/builtin_song.cmf)

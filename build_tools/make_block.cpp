@@ -9,67 +9,66 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "block_image.h"
-#include "command_line.h"
-#include "file_io.h"
+#include "build_tools/block_options.h"
+#include "build_tools/generator_main.h"
+#include "common/atomic_file.h"
+#include "common/block_assembly.h"
 #include "formats/presentation_options.h"
 
-namespace {
-
-constexpr std::string_view kTool = "make_block";
-constexpr std::string_view kUsage =
-    "make_block --screen SCREEN.bin --options A,B,C,D,E|builtin [--font FONT.bin] [--song SONG.cmf] "
-    "-o BLOCK.bin";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    assets::CommandLine commandLine;
-    std::string error;
-    const assets::CommandLineSyntax syntax{{"--screen", "--options", "--font", "--song", "-o"}, {}};
-    if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), syntax, commandLine, error)) {
-        return assets::reportUsageError(kTool, kUsage, error);
-    }
-    if (!commandLine.positional.empty() || !commandLine.value("--screen") || !commandLine.value("--options") ||
-        !commandLine.value("-o")) {
-        return assets::reportUsageError(kTool, kUsage, "expected --screen, --options and -o");
+    build_tools::Generator tool("make_block",
+                                "make_block --screen SCREEN.bin --options A,B,C,D,E|builtin [--font FONT.bin] "
+                                "[--song SONG.cmf] -o BLOCK.bin");
+    std::string screenPath;
+    std::string optionsText;
+    std::optional<std::string> fontPath;
+    std::optional<std::string> songPath;
+    std::string outputPath;
+    CLI::App& commandLine = tool.commandLine();
+    commandLine.add_option("--screen", screenPath, "the screen image")->required();
+    commandLine.add_option("--options", optionsText, "the five option bytes, or builtin")->required();
+    commandLine.add_option("--font", fontPath, "the font image");
+    commandLine.add_option("--song", songPath, "the CMF song");
+    commandLine.add_option("-o", outputPath, "the block to write")->required();
+    if (const std::optional<int> status = tool.readCommandLine(argc, argv)) {
+        return *status;
     }
 
-    assets::BlockParts parts;
-    if (*commandLine.value("--options") == "builtin") {
+    std::string error;
+    common::BlockParts parts;
+    if (optionsText == "builtin") {
         std::ranges::copy(formats::kBuiltinOptions, parts.options.begin());
-    } else if (!assets::parseBlockOptions(*commandLine.value("--options"), parts.options, error)) {
-        return assets::reportUsageError(kTool, kUsage, error);
+    } else if (!build_tools::parseBlockOptions(optionsText, parts.options, error)) {
+        return tool.refuseCommandLine(error);
     }
     std::vector<uint8_t> screen;
-    if (!assets::readFile(*commandLine.value("--screen"), screen, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!tool.readInput(screenPath, screen, error)) {
+        return tool.fail(error);
     }
     parts.screen = screen;
     std::vector<uint8_t> font;
-    if (const std::optional<std::string> fontPath = commandLine.value("--font")) {
-        if (!assets::readFile(*fontPath, font, error)) {
-            return assets::reportFailure(kTool, error);
+    if (fontPath) {
+        if (!tool.readInput(*fontPath, font, error)) {
+            return tool.fail(error);
         }
         parts.font = std::span<const uint8_t>(font);
     }
     std::vector<uint8_t> song;
-    if (const std::optional<std::string> songPath = commandLine.value("--song")) {
-        if (!assets::readFile(*songPath, song, error)) {
-            return assets::reportFailure(kTool, error);
+    if (songPath) {
+        if (!tool.readInput(*songPath, song, error)) {
+            return tool.fail(error);
         }
         parts.song = std::span<const uint8_t>(song);
     }
 
-    assets::BlockImage block{};
-    if (!assets::buildBlockImage(parts, block, error)) {
-        return assets::reportFailure(kTool, error);
+    common::BlockBytes block{};
+    if (!common::buildBlock(parts, block, error)) {
+        return tool.fail(error);
     }
-    if (!assets::writeFileAtomically(*commandLine.value("-o"), block, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!common::writeFileAtomically(outputPath, block, error)) {
+        return tool.fail(error);
     }
     return 0;
 }

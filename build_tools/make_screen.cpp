@@ -7,40 +7,30 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "file_io.h"
-#include "screen_source.h"
-
-namespace {
-
-constexpr std::string_view kTool = "make_screen";
-constexpr std::string_view kUsage = "make_screen SOURCE.txt -o SCREEN.bin";
-
-}  // namespace
+#include "build_tools/generator_main.h"
+#include "build_tools/screen_source.h"
+#include "common/atomic_file.h"
 
 int main(int argc, char** argv) {
-    assets::CommandLine commandLine;
-    std::string error;
-    if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), {{"-o"}, {}}, commandLine, error)) {
-        return assets::reportUsageError(kTool, kUsage, error);
+    build_tools::Generator tool("make_screen", "make_screen SOURCE.txt -o SCREEN.bin");
+    build_tools::InputAndOutput paths;
+    tool.takeInputAndOutput(paths, "the screen source", "the screen image to write");
+    if (const std::optional<int> status = tool.readCommandLine(argc, argv)) {
+        return *status;
     }
-    if (commandLine.positional.size() != 1 || !commandLine.value("-o")) {
-        return assets::reportUsageError(kTool, kUsage, "expected one source file and -o");
-    }
-    const std::string sourcePath = commandLine.positional[0];
-    const std::string outputPath = *commandLine.value("-o");
 
+    std::string error;
     std::vector<uint8_t> source;
-    if (!assets::readFile(sourcePath, source, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!tool.readInput(paths.inputPath, source, error)) {
+        return tool.fail(error);
     }
     const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
-    assets::ScreenImage image{};
-    if (!assets::parseScreenSource(text, image, error)) {
-        return assets::reportFailure(kTool, sourcePath + ": " + error);
+    build_tools::ScreenImage image{};
+    if (!build_tools::parseScreenSource(text, image, error)) {
+        return tool.fail(paths.inputPath + ": " + error);
     }
-    if (!assets::writeFileAtomically(outputPath, image, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!common::writeFileAtomically(paths.outputPath, image, error)) {
+        return tool.fail(error);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // make_song SCORE -o SONG.cmf
 //
-// Translates a song score (see song_score.h) into a CMF file for the FM music
-// driver, and says how long and how large the song is.
+// Translates a song score (see song_score/score_parser.h) into a CMF file
+// for the FM music driver, and says how long and how large the song is.
 
 #include <stdio.h>
 
@@ -9,18 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "file_io.h"
-#include "song_score.h"
+#include "build_tools/generator_main.h"
+#include "build_tools/song_score/score_cmf.h"
+#include "build_tools/song_score/score_parser.h"
+#include "common/atomic_file.h"
 
 namespace {
 
-constexpr std::string_view kTool = "make_song";
-constexpr std::string_view kUsage = "make_song SCORE -o SONG.cmf";
-
 // "1:36.5" for 96.5 seconds.
 std::string describeLength(uint32_t ticks) {
-    const uint32_t tenths = (ticks * 10 + assets::kCmfClockTicksPerSecond / 2) / assets::kCmfClockTicksPerSecond;
+    constexpr uint32_t kRate = build_tools::kCmfClockTicksPerSecond;
+    const uint32_t tenths = (ticks * 10 + kRate / 2) / kRate;
     char text[32];
     snprintf(text, sizeof text, "%u:%02u.%u", tenths / 600, tenths / 10 % 60, tenths % 10);
     return text;
@@ -29,32 +28,28 @@ std::string describeLength(uint32_t ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    assets::CommandLine commandLine;
-    std::string error;
-    if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), {{"-o"}, {}}, commandLine, error)) {
-        return assets::reportUsageError(kTool, kUsage, error);
+    build_tools::Generator tool("make_song", "make_song SCORE -o SONG.cmf");
+    build_tools::InputAndOutput paths;
+    tool.takeInputAndOutput(paths, "the song score", "the CMF song to write");
+    if (const std::optional<int> status = tool.readCommandLine(argc, argv)) {
+        return *status;
     }
-    if (commandLine.positional.size() != 1 || !commandLine.value("-o")) {
-        return assets::reportUsageError(kTool, kUsage, "expected one score and -o");
-    }
-    const std::string scorePath = commandLine.positional[0];
-    const std::string outputPath = *commandLine.value("-o");
 
+    std::string error;
     std::vector<uint8_t> source;
-    if (!assets::readFile(scorePath, source, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!tool.readInput(paths.inputPath, source, error)) {
+        return tool.fail(error);
     }
     const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
-    assets::Score score;
-    if (!assets::parseScore(text, score, error)) {
-        return assets::reportFailure(kTool, scorePath + ": " + error);
+    build_tools::Score score;
+    if (!build_tools::parseScore(text, score, error)) {
+        return tool.fail(paths.inputPath + ": " + error);
     }
-    const std::vector<uint8_t> cmf = assets::buildCmf(score);
-    if (!assets::writeFileAtomically(outputPath, cmf, error)) {
-        return assets::reportFailure(kTool, error);
+    const std::vector<uint8_t> cmf = build_tools::buildCmf(score);
+    if (!common::writeFileAtomically(paths.outputPath, cmf, error)) {
+        return tool.fail(error);
     }
-    assets::reportNote(kTool, outputPath + ": \"" + score.title + "\", " + std::to_string(cmf.size()) + " bytes, " +
-                                  describeLength(score.lengthTicks) + " long, " + std::to_string(score.notes.size()) +
-                                  " notes");
+    tool.note(paths.outputPath + ": \"" + score.title + "\", " + std::to_string(cmf.size()) + " bytes, " +
+              describeLength(score.lengthTicks) + " long, " + std::to_string(score.notes.size()) + " notes");
     return 0;
 }

@@ -2,51 +2,41 @@
 //
 // Converts a gzip-compressed (or plain) PSF1 or PSF2 font of 256 glyphs of
 // 8x16 pixels into a 4096-byte font image in code page 437 order (see
-// psf_font.h).
+// asset_io/psf_font.h).
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "file_io.h"
-#include "psf_font.h"
-
-namespace {
-
-constexpr std::string_view kTool = "psf_to_font";
-constexpr std::string_view kUsage = "psf_to_font FONT.psf.gz -o FONT.bin";
-
-}  // namespace
+#include "asset_io/gzip_file.h"
+#include "asset_io/psf_font.h"
+#include "build_tools/generator_main.h"
+#include "common/atomic_file.h"
 
 int main(int argc, char** argv) {
-    assets::CommandLine commandLine;
-    std::string error;
-    if (!assets::parseCommandLine(assets::argumentsOf(argc, argv), {{"-o"}, {}}, commandLine, error)) {
-        return assets::reportUsageError(kTool, kUsage, error);
+    build_tools::Generator tool("psf_to_font", "psf_to_font FONT.psf.gz -o FONT.bin");
+    build_tools::InputAndOutput paths;
+    tool.takeInputAndOutput(paths, "the PSF font, compressed or not", "the font image to write");
+    if (const std::optional<int> status = tool.readCommandLine(argc, argv)) {
+        return *status;
     }
-    if (commandLine.positional.size() != 1 || !commandLine.value("-o")) {
-        return assets::reportUsageError(kTool, kUsage, "expected one font file and -o");
-    }
-    const std::string fontPath = commandLine.positional[0];
-    const std::string outputPath = *commandLine.value("-o");
 
+    std::string error;
     std::vector<uint8_t> psf;
-    if (!assets::readGzipFile(fontPath, psf, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!asset_io::readGzipFileUpTo(paths.inputPath, asset_io::kMostFontFileBytes, "a font", psf, error)) {
+        return tool.fail(error);
     }
-    assets::FontImage font{};
-    assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
-    if (!assets::convertPsfFont(psf, font, order, error)) {
-        return assets::reportFailure(kTool, fontPath + ": " + error);
+    asset_io::FontImage font{};
+    asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
+    if (!asset_io::convertPsfFont(psf, font, order, error)) {
+        return tool.fail(paths.inputPath + ": " + error);
     }
-    if (order == assets::GlyphOrder::Reordered) {
-        assets::reportNote(kTool, fontPath + ": glyphs moved into code page 437 order");
-    } else if (order == assets::GlyphOrder::Unchecked) {
-        assets::reportNote(kTool, fontPath + ": no Unicode table; glyphs taken as code page 437");
+    if (order == asset_io::GlyphOrder::Reordered) {
+        tool.note(paths.inputPath + ": glyphs moved into code page 437 order");
+    } else if (order == asset_io::GlyphOrder::Unchecked) {
+        tool.note(paths.inputPath + ": no Unicode table; glyphs taken as code page 437");
     }
-    if (!assets::writeFileAtomically(outputPath, font, error)) {
-        return assets::reportFailure(kTool, error);
+    if (!common::writeFileAtomically(paths.outputPath, font, error)) {
+        return tool.fail(error);
     }
     return 0;
 }

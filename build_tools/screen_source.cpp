@@ -1,4 +1,4 @@
-#include "screen_source.h"
+#include "build_tools/screen_source.h"
 
 #include <stdio.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/cp437.h"
 
-namespace assets {
+namespace build_tools {
 
 namespace {
 
@@ -284,4 +284,4 @@ bool parseScreenSource(std::string_view source, ScreenImage& image, std::string&
     return parser.parse(source, error);
 }
 
-}  // namespace assets
+}  // namespace build_tools

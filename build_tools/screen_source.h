@@ -25,14 +25,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 
-namespace assets {
+namespace build_tools {
 
 constexpr size_t kScreenColumns = 80;
 constexpr size_t kScreenRows = 25;
 constexpr size_t kScreenImageBytes = kScreenColumns * kScreenRows * 2;
-static_assert(kScreenImageBytes == core::kScreenImageSize);
+static_assert(kScreenImageBytes == formats::kScreenImageSize);
 
 using ScreenImage = std::array<uint8_t, kScreenImageBytes>;
 
@@ -41,4 +41,4 @@ using ScreenImage = std::array<uint8_t, kScreenImageBytes>;
 // hold part of the screen.
 bool parseScreenSource(std::string_view source, ScreenImage& image, std::string& error);
 
-}  // namespace assets
+}  // namespace build_tools

@@ -26,6 +26,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -85,5 +86,9 @@ private:
 // Writes `bytes` to `path` through an AtomicFile. Returns false and sets
 // `error` naming the path when it cannot.
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+// The same for a text.
+inline bool writeFileAtomically(const std::string& path, std::string_view text, std::string& error) {
+    return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+}
 
 }  // namespace common

@@ -25,24 +25,31 @@ std::string withThousands(uint64_t value) {
     return digits;
 }
 
+std::string cannotReadMessage(const std::string& path, const std::string& reason) {
+    return "cannot read \"" + path + "\": " + reason;
+}
+
+std::string tooLargeMessage(const std::string& path, std::size_t mostBytes, const std::string& what) {
+    return "\"" + path + "\" is larger than the " + withThousands(mostBytes) + " bytes " + what + " may be";
+}
+
 bool readFileUpTo(const std::string& path, std::size_t mostBytes, const std::string& what,
                   std::vector<uint8_t>& contents, std::string& error) {
     contents.clear();
-    const std::string named = "\"" + path + "\"";
-    const std::string tooLarge = named + " is larger than the " + withThousands(mostBytes) + " bytes " + what + " may be";
+    const std::string tooLarge = tooLargeMessage(path, mostBytes, what);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        error = "cannot read " + named + ": " + describeErrno(errno);
+        error = cannotReadMessage(path, describeErrno(errno));
         return false;
     }
     struct stat status {};
     if (fstat(descriptor, &status) != 0) {
-        error = "cannot read " + named + ": " + describeErrno(errno);
+        error = cannotReadMessage(path, describeErrno(errno));
         close(descriptor);
         return false;
     }
     if (S_ISDIR(status.st_mode)) {
-        error = "cannot read " + named + ": it is a folder, not a file";
+        error = cannotReadMessage(path, "it is a folder, not a file");
         close(descriptor);
         return false;
     }
@@ -67,7 +74,7 @@ bool readFileUpTo(const std::string& path, std::size_t mostBytes, const std::str
             const int failure = errno;
             close(descriptor);
             contents.clear();
-            error = "cannot read " + named + ": " + describeErrno(failure);
+            error = cannotReadMessage(path, describeErrno(failure));
             return false;
         }
         contents.resize(start + static_cast<std::size_t>(count));

@@ -20,6 +20,12 @@ namespace common {
 bool readFileUpTo(const std::string& path, std::size_t mostBytes, const std::string& what,
                   std::vector<uint8_t>& contents, std::string& error);
 
+// The words of those two refusals, for a reader that reads some other way
+// (through a decompressor): "cannot read "PATH": REASON" and
+// ""PATH" is larger than the N bytes WHAT may be".
+std::string cannotReadMessage(const std::string& path, const std::string& reason);
+std::string tooLargeMessage(const std::string& path, std::size_t mostBytes, const std::string& what);
+
 // 1234567 as "1,234,567".
 std::string withThousands(uint64_t value);
 

@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "block_image.h"
+#include "build_tools/generator_main.h"
+#include "build_tools/song_score/score_cmf.h"
+#include "build_tools/song_score/score_parser.h"
+#include "common/atomic_file.h"
+#include "common/file_reading.h"
 #include "core/block/block.h"
-#include "file_io.h"
+#include "formats/block_layout.h"
 #include "support/run_command.h"
-#include "song_score.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> readOrFail(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(assets::readFile(path, bytes, error)) << error;
+    EXPECT_TRUE(common::readFileUpTo(path, build_tools::kMostInputBytes, "an asset", bytes, error)) << error;
     return bytes;
 }
 
@@ -128,7 +131,7 @@ class BuiltinSong : public testing::Test {
 protected:
     void SetUp() override {
         cmf_ = readOrFail(TEXTSHOW_BUILTIN_SONG_CMF);
-        ASSERT_GE(cmf_.size(), assets::kCmfHeaderBytes);
+        ASSERT_GE(cmf_.size(), build_tools::kCmfHeaderBytes);
         std::string error;
         ASSERT_TRUE(decodeMusic(cmf_, wordAt(cmf_, 8), events_, error)) << error;
     }
@@ -139,12 +142,12 @@ protected:
 
 TEST_F(BuiltinSong, IsItsScoreWrittenOut) {
     const std::vector<uint8_t> source = readOrFail(TEXTSHOW_BUILTIN_SONG_SCORE);
-    assets::Score score;
+    build_tools::Score score;
     std::string error;
     ASSERT_TRUE(
-        assets::parseScore(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()), score, error))
+        build_tools::parseScore(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()), score, error))
         << error;
-    EXPECT_EQ(assets::buildCmf(score), cmf_);
+    EXPECT_EQ(build_tools::buildCmf(score), cmf_);
 }
 
 TEST_F(BuiltinSong, FitsTheBlocksMusicArea) { EXPECT_LE(cmf_.size(), core::kMusicAreaSize); }
@@ -152,20 +155,20 @@ TEST_F(BuiltinSong, FitsTheBlocksMusicArea) { EXPECT_LE(cmf_.size(), core::kMusi
 TEST_F(BuiltinSong, HeaderDescribesTheSong) {
     EXPECT_EQ(std::string(cmf_.begin(), cmf_.begin() + 4), "CTMF");
     EXPECT_EQ(wordAt(cmf_, 4), 0x0101);
-    EXPECT_EQ(wordAt(cmf_, 12), assets::kCmfClockTicksPerSecond);
+    EXPECT_EQ(wordAt(cmf_, 12), build_tools::kCmfClockTicksPerSecond);
     // Ticks per quarter and the tempo agree with the clock.
-    EXPECT_EQ(wordAt(cmf_, 10) * wordAt(cmf_, 38), 60 * assets::kCmfClockTicksPerSecond);
+    EXPECT_EQ(wordAt(cmf_, 10) * wordAt(cmf_, 38), 60 * build_tools::kCmfClockTicksPerSecond);
     EXPECT_FALSE(stringAt(cmf_, wordAt(cmf_, 14)).empty());
     EXPECT_EQ(stringAt(cmf_, wordAt(cmf_, 16)), "textshow");
     EXPECT_FALSE(stringAt(cmf_, wordAt(cmf_, 18)).empty());
     // The strings lie before the instruments, which end where the music starts.
     for (const size_t field : {14U, 16U, 18U}) {
-        EXPECT_GE(wordAt(cmf_, field), assets::kCmfHeaderBytes);
+        EXPECT_GE(wordAt(cmf_, field), build_tools::kCmfHeaderBytes);
         EXPECT_LT(wordAt(cmf_, field), wordAt(cmf_, 6));
     }
-    EXPECT_EQ(wordAt(cmf_, 6) + wordAt(cmf_, 36) * assets::kCmfInstrumentBytes, wordAt(cmf_, 8));
+    EXPECT_EQ(wordAt(cmf_, 6) + wordAt(cmf_, 36) * build_tools::kCmfInstrumentBytes, wordAt(cmf_, 8));
     // The channel-in-use table names exactly the channels that play notes.
-    std::vector<uint8_t> playing(assets::kMidiChannels, 0);
+    std::vector<uint8_t> playing(build_tools::kMidiChannels, 0);
     for (const Event& event : events_) {
         if (event.isNoteOn()) {
             playing[event.channel()] = 1;
@@ -175,7 +178,7 @@ TEST_F(BuiltinSong, HeaderDescribesTheSong) {
 }
 
 TEST_F(BuiltinSong, LastsOneToTwoMinutes) {
-    const double seconds = static_cast<double>(events_.back().tick) / assets::kCmfClockTicksPerSecond;
+    const double seconds = static_cast<double>(events_.back().tick) / build_tools::kCmfClockTicksPerSecond;
     EXPECT_GE(seconds, 60.0);
     EXPECT_LE(seconds, 120.0);
 }
@@ -216,7 +219,7 @@ TEST_F(BuiltinSong, TurnsRhythmModeOnThenSetsProgramsBeforeAnyNote) {
     EXPECT_EQ(first.data1, 0x67);
     EXPECT_EQ(first.data2, 1);
 
-    std::vector<bool> programmed(assets::kMidiChannels, false);
+    std::vector<bool> programmed(build_tools::kMidiChannels, false);
     std::vector<int> drumPrograms;
     for (size_t index = 1; index < events_.size(); ++index) {
         const Event& event = events_[index];
@@ -225,7 +228,7 @@ TEST_F(BuiltinSong, TurnsRhythmModeOnThenSetsProgramsBeforeAnyNote) {
             EXPECT_EQ(event.tick, 0U);
             EXPECT_LT(event.data1, wordAt(cmf_, 36));
             programmed[event.channel()] = true;
-            if (event.channel() >= assets::kFirstDrumChannel) {
+            if (event.channel() >= build_tools::kFirstDrumChannel) {
                 drumPrograms.push_back(event.data1);
             }
         }
@@ -250,9 +253,9 @@ TEST_F(BuiltinSong, PercussionVoicesOfOneOperatorHaveBothHalvesAlike) {
             programs[event.channel()] = event.data1;
         }
     }
-    for (uint8_t channel = assets::kFirstDrumChannel + 1; channel < assets::kMidiChannels; ++channel) {
+    for (uint8_t channel = build_tools::kFirstDrumChannel + 1; channel < build_tools::kMidiChannels; ++channel) {
         ASSERT_TRUE(programs.contains(channel)) << "channel " << channel + 1;
-        const size_t record = wordAt(cmf_, 6) + programs[channel] * assets::kCmfInstrumentBytes;
+        const size_t record = wordAt(cmf_, 6) + programs[channel] * build_tools::kCmfInstrumentBytes;
         for (size_t pair = 0; pair < 10; pair += 2) {
             EXPECT_EQ(cmf_[record + pair], cmf_[record + pair + 1])
                 << "channel " << channel + 1 << ", bytes " << pair << " and " << pair + 1;
@@ -264,7 +267,7 @@ TEST_F(BuiltinSong, NeverAsksForMoreMelodicVoicesThanRhythmModeLeaves) {
     size_t melodicNotes = 0;
     size_t most = 0;
     for (const Event& event : events_) {
-        if (event.channel() >= assets::kFirstDrumChannel || (event.status & 0xE0) != 0x80) {
+        if (event.channel() >= build_tools::kFirstDrumChannel || (event.status & 0xE0) != 0x80) {
             continue;
         }
         if (event.isNoteOn()) {
@@ -273,7 +276,7 @@ TEST_F(BuiltinSong, NeverAsksForMoreMelodicVoicesThanRhythmModeLeaves) {
             --melodicNotes;
         }
     }
-    EXPECT_LE(most, assets::kRhythmModeMelodicVoices);
+    EXPECT_LE(most, build_tools::kRhythmModeMelodicVoices);
     EXPECT_GE(most, 4U);  // A melody over chords and a bass.
 }
 
@@ -286,7 +289,7 @@ TEST(BuiltinBlock, MusicAreaHoldsTheGeneratedSongThenFiller) {
     const std::span<const uint8_t> music =
         std::span<const uint8_t>(core::presentationBlock).subspan(core::kMusicAreaOffset, core::kMusicAreaSize);
     EXPECT_TRUE(std::ranges::equal(music.first(song.size()), song));
-    EXPECT_EQ(static_cast<size_t>(std::ranges::count(music.subspan(song.size()), assets::kMusicFiller)),
+    EXPECT_EQ(static_cast<size_t>(std::ranges::count(music.subspan(song.size()), formats::kMusicFiller)),
               core::kMusicAreaSize - song.size());
 }
 
@@ -308,7 +311,7 @@ protected:
 
     void write(std::string_view name, std::string_view text) const {
         std::string error;
-        ASSERT_TRUE(assets::writeFileAtomically(path(name), text, error)) << error;
+        ASSERT_TRUE(common::writeFileAtomically(path(name), text, error)) << error;
     }
 
     fs::path directory_;
@@ -336,10 +339,10 @@ TEST_F(MakeSong, WritesTheScoresCmfAndSaysHowBigAndLongItIs) {
     EXPECT_NE(result.output.find("make_song: note: "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("\"Two Notes\", 99 bytes, 0:02.0 long, 2 notes"), std::string::npos) << result.output;
 
-    assets::Score score;
+    build_tools::Score score;
     std::string error;
-    ASSERT_TRUE(assets::parseScore(kScore, score, error)) << error;
-    EXPECT_EQ(readOrFail(path("two.cmf")), assets::buildCmf(score));
+    ASSERT_TRUE(build_tools::parseScore(kScore, score, error)) << error;
+    EXPECT_EQ(readOrFail(path("two.cmf")), build_tools::buildCmf(score));
 }
 
 TEST_F(MakeSong, RefusesBadRunsAndLeavesEarlierOutputAlone) {
@@ -354,7 +357,7 @@ TEST_F(MakeSong, RefusesBadRunsAndLeavesEarlierOutputAlone) {
     } kCases[] = {
         {"no arguments", "", 2, "usage: make_song SCORE -o SONG.cmf"},
         {"two scores", quoted(path("a.score")) + " " + quoted(path("b.score")) + " -o x", 2,
-         "expected one score and -o"},
+         "not expected: " + path("b.score")},
         {"a missing score", quoted(path("missing.score")) + " -o " + quoted(path("out.cmf")), 1, "cannot read"},
         {"a bar too long", quoted(path("long_bar.score")) + " -o " + quoted(path("out.cmf")), 1,
          "long_bar.score: line 11: this bar of track 'melody' lasts 288 ticks"},

@@ -1,4 +1,4 @@
-#include "byte_array_source.h"
+#include "build_tools/byte_array_source.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using assets::ArrayConstness;
-using assets::ByteArraySourceOptions;
+using build_tools::ArrayConstness;
+using build_tools::ByteArraySourceOptions;
 
 struct FormatCase {
     std::string_view name;
@@ -86,7 +86,7 @@ TEST(ByteArraySource, WritesTheDefinitionTheOptionsAskFor) {
     for (const FormatCase& testCase : kCases) {
         std::string source;
         std::string error;
-        ASSERT_TRUE(assets::formatByteArraySource(testCase.bytes, testCase.options, source, error))
+        ASSERT_TRUE(build_tools::formatByteArraySource(testCase.bytes, testCase.options, source, error))
             << testCase.name << ": " << error;
         EXPECT_EQ(source, testCase.expected) << testCase.name;
     }
@@ -115,7 +115,7 @@ TEST(ByteArraySource, RefusesInputsThatMakeNoValidSource) {
     for (const RefusedCase& testCase : kCases) {
         std::string source;
         std::string error;
-        EXPECT_FALSE(assets::formatByteArraySource(testCase.bytes, testCase.options, source, error)) << testCase.name;
+        EXPECT_FALSE(build_tools::formatByteArraySource(testCase.bytes, testCase.options, source, error)) << testCase.name;
         EXPECT_FALSE(error.empty()) << testCase.name;
     }
 }

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "block_image.h"
+#include "asset_io/gzip_file.h"
+#include "asset_io/psf_font.h"
+#include "build_tools/generator_main.h"
+#include "build_tools/screen_source.h"
+#include "common/file_reading.h"
 #include "core/block/block.h"
-#include "file_io.h"
 #include "pc/bios/default_font.h"
-#include "psf_font.h"
-#include "screen_source.h"
 
 // The linker's bounds of the block's section, which it defines because the
 // section's name is a C identifier.
@@ -27,15 +28,15 @@ namespace {
 std::vector<uint8_t> readOrFail(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(assets::readFile(path, bytes, error)) << error;
+    EXPECT_TRUE(common::readFileUpTo(path, build_tools::kMostInputBytes, "an asset", bytes, error)) << error;
     return bytes;
 }
 
-assets::ScreenImage titleScreen() {
+build_tools::ScreenImage titleScreen() {
     const std::vector<uint8_t> source = readOrFail(TEXTSHOW_TITLE_SCREEN);
-    assets::ScreenImage image{};
+    build_tools::ScreenImage image{};
     std::string error;
-    EXPECT_TRUE(assets::parseScreenSource(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()),
+    EXPECT_TRUE(build_tools::parseScreenSource(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()),
                                           image, error))
         << error;
     return image;
@@ -58,7 +59,7 @@ TEST(BuiltinBlock, LivesInItsOwnAlignedSection) {
 
 TEST(BuiltinBlock, HoldsTheTitleScreenOptionsAndFillers) {
     const std::span<const uint8_t> block(core::presentationBlock);
-    const assets::ScreenImage screen = titleScreen();
+    const build_tools::ScreenImage screen = titleScreen();
     EXPECT_TRUE(std::ranges::equal(block.subspan(core::kScreenImageOffset, core::kScreenImageSize), screen));
     EXPECT_TRUE(std::ranges::equal(block.subspan(core::kOptionsOffset, core::kOptionsSize),
                                    std::vector<uint8_t>{4, 2, 2, 23, 0}));
@@ -72,20 +73,20 @@ TEST(BuiltinBlock, HoldsTheTitleScreenOptionsAndFillers) {
 }
 
 TEST(TitleScreen, NeverBlinks) {
-    const assets::ScreenImage screen = titleScreen();
-    for (size_t cell = 0; cell < assets::kScreenColumns * assets::kScreenRows; ++cell) {
+    const build_tools::ScreenImage screen = titleScreen();
+    for (size_t cell = 0; cell < build_tools::kScreenColumns * build_tools::kScreenRows; ++cell) {
         EXPECT_EQ(screen[cell * 2 + 1] & 0x80, 0)
-            << "row " << cell / assets::kScreenColumns + 1 << ", column " << cell % assets::kScreenColumns + 1;
+            << "row " << cell / build_tools::kScreenColumns + 1 << ", column " << cell % build_tools::kScreenColumns + 1;
     }
 }
 
 TEST(DefaultFont, LinkedArrayIsTheConvertedConsoleFont) {
     std::vector<uint8_t> psf;
     std::string error;
-    ASSERT_TRUE(assets::readGzipFile(TEXTSHOW_CONSOLE_FONT, psf, error)) << error;
-    assets::FontImage converted{};
-    assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
-    ASSERT_TRUE(assets::convertPsfFont(psf, converted, order, error)) << error;
+    ASSERT_TRUE(asset_io::readGzipFileUpTo(TEXTSHOW_CONSOLE_FONT, asset_io::kMostFontFileBytes, "a font", psf, error)) << error;
+    asset_io::FontImage converted{};
+    asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
+    ASSERT_TRUE(asset_io::convertPsfFont(psf, converted, order, error)) << error;
 
     EXPECT_TRUE(std::ranges::equal(std::span<const uint8_t>(pc::bios::kDefaultFont8x16), converted));
     EXPECT_TRUE(std::ranges::equal(readOrFail(TEXTSHOW_DEFAULT_FONT_BIN), converted));

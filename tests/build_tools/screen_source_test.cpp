@@ -1,4 +1,4 @@
-#include "screen_source.h"
+#include "build_tools/screen_source.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using assets::kScreenColumns;
-using assets::kScreenRows;
+using build_tools::kScreenColumns;
+using build_tools::kScreenRows;
 
 // A valid source, one string per line:
 //   line 1       a comment
@@ -65,18 +65,18 @@ std::string join(const std::vector<std::string>& lines, std::string_view ending 
 // The line of the source at 1-based `number`.
 std::string& line(std::vector<std::string>& lines, size_t number) { return lines.at(number - 1); }
 
-uint8_t characterAt(const assets::ScreenImage& image, size_t row, size_t column) {
+uint8_t characterAt(const build_tools::ScreenImage& image, size_t row, size_t column) {
     return image[(row * kScreenColumns + column) * 2];
 }
 
-uint8_t attributeAt(const assets::ScreenImage& image, size_t row, size_t column) {
+uint8_t attributeAt(const build_tools::ScreenImage& image, size_t row, size_t column) {
     return image[(row * kScreenColumns + column) * 2 + 1];
 }
 
 TEST(ScreenSource, PlacesCharactersAndAttributesRowMajor) {
-    assets::ScreenImage image{};
+    build_tools::ScreenImage image{};
     std::string error;
-    ASSERT_TRUE(assets::parseScreenSource(join(validLines()), image, error)) << error;
+    ASSERT_TRUE(build_tools::parseScreenSource(join(validLines()), image, error)) << error;
 
     EXPECT_EQ(characterAt(image, 0, 0), 0xC9);  // ╔
     EXPECT_EQ(attributeAt(image, 0, 0), 0x1F);
@@ -128,11 +128,11 @@ TEST(ScreenSource, AcceptsHarmlessVariations) {
          }},
     };
     for (const AcceptedCase& testCase : kCases) {
-        assets::ScreenImage expected{};
+        build_tools::ScreenImage expected{};
         std::string error;
-        ASSERT_TRUE(assets::parseScreenSource(join(validLines()), expected, error)) << error;
-        assets::ScreenImage image{};
-        EXPECT_TRUE(assets::parseScreenSource(testCase.makeSource(validLines()), image, error))
+        ASSERT_TRUE(build_tools::parseScreenSource(join(validLines()), expected, error)) << error;
+        build_tools::ScreenImage image{};
+        EXPECT_TRUE(build_tools::parseScreenSource(testCase.makeSource(validLines()), image, error))
             << testCase.name << ": " << error;
         EXPECT_EQ(image, expected) << testCase.name;
     }
@@ -212,9 +212,9 @@ TEST(ScreenSource, RefusesMalformedSourcesNamingTheLineAndColumn) {
     for (const RefusedCase& testCase : kCases) {
         std::vector<std::string> lines = validLines();
         testCase.edit(lines);
-        assets::ScreenImage image{};
+        build_tools::ScreenImage image{};
         std::string error;
-        EXPECT_FALSE(assets::parseScreenSource(join(lines), image, error)) << testCase.name;
+        EXPECT_FALSE(build_tools::parseScreenSource(join(lines), image, error)) << testCase.name;
         EXPECT_TRUE(error.starts_with(testCase.expectedError))
             << testCase.name << "\n  got:      " << error << "\n  expected: " << testCase.expectedError;
     }

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "file_io.h"
+#include "build_tools/generator_main.h"
+#include "common/atomic_file.h"
+#include "common/file_reading.h"
 #include "support/run_command.h"
 
 namespace {
@@ -34,13 +36,13 @@ protected:
 
     void writeFile(std::string_view name, const std::vector<uint8_t>& bytes) const {
         std::string error;
-        ASSERT_TRUE(assets::writeFileAtomically(path(name), bytes, error)) << error;
+        ASSERT_TRUE(common::writeFileAtomically(path(name), bytes, error)) << error;
     }
 
     std::vector<uint8_t> readFile(std::string_view name) const {
         std::vector<uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(assets::readFile(path(name), bytes, error)) << error;
+        EXPECT_TRUE(common::readFileUpTo(path(name), build_tools::kMostInputBytes, "an asset", bytes, error)) << error;
         return bytes;
     }
 
@@ -76,7 +78,7 @@ TEST_F(ToolsTest, AFailedRunLeavesAnyEarlierOutputAlone) {
     writeFile("short.txt", bytesOf("[legend]\na 07\n[text]\n[colours]\n"));
     std::vector<uint8_t> halfFont;
     std::string error;
-    ASSERT_TRUE(assets::readFile(TEXTSHOW_CONSOLE_FONT, halfFont, error)) << error;
+    ASSERT_TRUE(common::readFileUpTo(TEXTSHOW_CONSOLE_FONT, build_tools::kMostInputBytes, "an asset", halfFont, error)) << error;
     halfFont.resize(halfFont.size() / 2);
     writeFile("half.psf.gz", halfFont);
     writeFile("screen.bin", std::vector<uint8_t>(4000, 0x07));

@@ -6,8 +6,8 @@
 #include "author/importers/sauce.h"
 #include "author/importers/screen_cells.h"
 #include "author/importers/xbin_file.h"
-#include "file_io.h"
-#include "psf_font.h"
+#include "asset_io/gzip_file.h"
+#include "asset_io/psf_font.h"
 
 namespace author {
 
@@ -17,7 +17,7 @@ constexpr std::size_t kGlyphCount = 256;
 constexpr std::size_t kPlayerGlyphHeight = 16;
 constexpr std::size_t kPlayerGlyphWidth = 8;
 static_assert(kGlyphCount * kPlayerGlyphHeight == kFontBytes);
-static_assert(assets::kFontImageBytes == kFontBytes);
+static_assert(asset_io::kFontImageBytes == kFontBytes);
 
 // The PSF headers' fields that give the glyphs' size (see psf_font.h): PSF1
 // keeps the height in its fourth byte (its glyphs are always 8 wide), PSF2
@@ -66,9 +66,9 @@ bool importPsf(std::span<const uint8_t> bytes, std::array<uint8_t, 4096>& font,
         error = glyphHeightError(bytes[kPsf1HeightAt]);
         return false;
     }
-    assets::FontImage converted{};
-    assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
-    if (!assets::convertPsfFont(bytes, converted, order, error)) {
+    asset_io::FontImage converted{};
+    asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
+    if (!asset_io::convertPsfFont(bytes, converted, order, error)) {
         return false;
     }
     std::copy(converted.begin(), converted.end(), font.begin());
@@ -124,7 +124,7 @@ bool importFontData(std::span<const uint8_t> bytes, std::array<uint8_t, 4096>& f
 
 bool importFont(const std::string& path, std::array<uint8_t, 4096>& font, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!assets::readGzipFile(path, bytes, error)) {
+    if (!asset_io::readGzipFileUpTo(path, asset_io::kMostFontFileBytes, "a font", bytes, error)) {
         return false;
     }
     if (!importFontData(bytes, font, error)) {

@@ -9,10 +9,9 @@
 #include <map>
 #include <utility>
 
-#include "cmf_bytes.h"
+#include "asset_io/cmf_writer.h"
 #include "common/file_reading.h"
 #include "formats/block_layout.h"
-#include "formats/cmf_header.h"
 #include "formats/music_driver_interface.h"
 #include "fmdriver/cmf_events.h"
 
@@ -32,11 +31,8 @@ constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kController = 0xB0;
 constexpr uint8_t kProgramChange = 0xC0;
 using cmf::kRhythmModeController;
-constexpr std::size_t kHeaderBytes = formats::cmf::kHeaderSizeVersion11;
 // Writing stops past this size: a song that big is refused anyway.
 constexpr std::size_t kMaxCmfBytesWhileWriting = 1'000'000;
-constexpr std::size_t kTitleOffsetAt = formats::cmf::kTitleOffsetAt;
-constexpr std::size_t kRemarksOffsetAt = formats::cmf::kRemarksOffsetAt;
 // Longer songs could overflow the tick arithmetic; none fits a presentation.
 constexpr uint64_t kMaxSongUs = 24ull * 3600 * kUsPerSecond;
 
@@ -351,50 +347,32 @@ private:
         events_ = std::move(ordered);
     }
 
-    // A string after the header, its offset in the header's word at `at`.
-    static void putString(std::vector<uint8_t>& file, std::size_t at, const std::string& text) {
-        if (text.empty()) {
-            return;
-        }
-        assets::putWord(file, at, file.size());
-        file.insert(file.end(), text.begin(), text.end());
-        file.push_back(0);
-    }
-
     bool write(std::string& /*error*/) {
-        std::vector<uint8_t>& file = conversion_.cmf;
-        file.assign(kHeaderBytes, 0);
-        putString(file, kTitleOffsetAt, song_.title);
-        putString(file, kRemarksOffsetAt, song_.copyright);
-        const std::size_t instrumentOffset = file.size();
+        asset_io::CmfWriter writer;
+        writer.addString(asset_io::CmfString::Title, song_.title);
+        writer.addString(asset_io::CmfString::Remarks, song_.copyright);
         for (const OplRecord& record : recordBytes_) {
-            file.insert(file.end(), record.begin(), record.end());
+            writer.addInstrument(record);
         }
-        const std::size_t musicOffset = file.size();
         groupEventsOfATickByChannel();
-        assets::CmfMusicWriter music(file);
+        asset_io::CmfMusicWriter& music = writer.startMusic();
         for (const CmfEvent& event : events_) {
             music.event(event.tick, event.status, event.data1, event.data2);
-            if (file.size() > kMaxCmfBytesWhileWriting) {
+            if (writer.size() > kMaxCmfBytesWhileWriting) {
                 break;  // far too big already; the size check below says so
             }
         }
         music.endOfTrack(tickOf(endUs_, divisor_));
-        if (file.size() > formats::kMusicAreaSize) {
+        const uint64_t tempo = song_.firstTempoUsPerQuarter;
+        const asset_io::CmfTiming timing{
+            .ticksPerQuarter = std::clamp<uint64_t>((uint64_t{ticksPerSecond_} * tempo + kUsPerSecond / 2) / kUsPerSecond, 1, 0xFFFF),
+            .ticksPerSecond = ticksPerSecond_,
+            .basicTempo = std::clamp<uint64_t>((60 * kUsPerSecond + tempo / 2) / tempo, 1, 0xFFFF),
+        };
+        conversion_.cmf = writer.finish(timing, channelUsed_);
+        if (conversion_.cmf.size() > formats::kMusicAreaSize) {
             return true;  // the caller says how much too big, and where a cut would fit
         }
-        std::ranges::copy(formats::cmf::kSignature, file.begin());
-        assets::putWord(file, formats::cmf::kVersionAt, formats::cmf::kVersion11);
-        assets::putWord(file, formats::cmf::kInstrumentOffsetAt, instrumentOffset);
-        assets::putWord(file, formats::cmf::kMusicOffsetAt, musicOffset);
-        const uint64_t tempo = song_.firstTempoUsPerQuarter;
-        assets::putWord(file, formats::cmf::kTicksPerQuarterAt, std::clamp<uint64_t>((uint64_t{ticksPerSecond_} * tempo + kUsPerSecond / 2) / kUsPerSecond, 1, 0xFFFF));
-        assets::putWord(file, formats::cmf::kTicksPerSecondAt, ticksPerSecond_);
-        for (std::size_t channel = 0; channel < kChannels; ++channel) {
-            file[formats::cmf::kChannelsInUseAt + channel] = channelUsed_[channel] ? 1 : 0;
-        }
-        assets::putWord(file, formats::cmf::kInstrumentCountAt, recordBytes_.size());
-        assets::putWord(file, formats::cmf::kBasicTempoAt, std::clamp<uint64_t>((60 * kUsPerSecond + tempo / 2) / tempo, 1, 0xFFFF));
         conversion_.ticksPerSecond = ticksPerSecond_;
         conversion_.instrumentCount = recordBytes_.size();
         return true;

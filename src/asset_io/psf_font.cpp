@@ -1,4 +1,4 @@
-#include "psf_font.h"
+#include "asset_io/psf_font.h"
 
 #include <stdio.h>
 
@@ -9,7 +9,7 @@
 
 #include "common/cp437.h"
 
-namespace assets {
+namespace asset_io {
 
 namespace {
 
@@ -246,4 +246,4 @@ bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& o
     return true;
 }
 
-}  // namespace assets
+}  // namespace asset_io

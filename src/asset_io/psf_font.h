@@ -12,15 +12,20 @@
 #include <span>
 #include <string>
 
-#include "core/block/block.h"
+#include "formats/block_layout.h"
 
-namespace assets {
+namespace asset_io {
 
 constexpr size_t kGlyphCount = 256;
 constexpr size_t kGlyphHeight = 16;
 constexpr size_t kGlyphWidth = 8;
 constexpr size_t kFontImageBytes = kGlyphCount * kGlyphHeight;
-static_assert(kFontImageBytes == core::kFontImageSize);
+static_assert(kFontImageBytes == formats::kFontImageSize);
+
+// The most a font file may hold, compressed or not: far more than any font
+// of 256 glyphs, so a larger file is the wrong one (or one that inflates
+// without end).
+constexpr size_t kMostFontFileBytes = 16U * 1024U * 1024U;
 
 using FontImage = std::array<uint8_t, kFontImageBytes>;
 
@@ -37,4 +42,4 @@ enum class GlyphOrder {
 // glyph. On failure returns false with `error` saying why.
 bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& order, std::string& error);
 
-}  // namespace assets
+}  // namespace asset_io

@@ -1,4 +1,4 @@
-#include "block_image.h"
+#include "common/block_assembly.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +21,19 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     return bytes;
 }
 
-std::span<const uint8_t> area(const assets::BlockImage& block, uint16_t offset, uint16_t size) {
+std::span<const uint8_t> area(const common::BlockBytes& block, uint16_t offset, uint16_t size) {
     return std::span<const uint8_t>(block).subspan(offset, size);
 }
 
 bool equal(std::span<const uint8_t> a, std::span<const uint8_t> b) { return std::ranges::equal(a, b); }
 
 const std::vector<uint8_t> kScreen = pattern(core::kScreenImageSize, 0x11);
-constexpr assets::BlockOptions kOptions = {4, 2, 2, 0, 0};
+constexpr common::BlockOptions kOptions = {4, 2, 2, 0, 0};
 
 TEST(BlockImage, WithoutFontOrSongHoldsScreenOptionsAndFillers) {
-    assets::BlockImage block{};
+    common::BlockBytes block{};
     std::string error;
-    ASSERT_TRUE(assets::buildBlockImage({kScreen, kOptions, {}, {}}, block, error)) << error;
+    ASSERT_TRUE(common::buildBlock({kScreen, kOptions, {}, {}}, block, error)) << error;
 
     EXPECT_TRUE(equal(area(block, core::kScreenImageOffset, core::kScreenImageSize), kScreen));
     EXPECT_TRUE(equal(area(block, core::kOptionsOffset, core::kOptionsSize), kOptions));
@@ -47,9 +47,9 @@ TEST(BlockImage, WithoutFontOrSongHoldsScreenOptionsAndFillers) {
 
 TEST(BlockImage, AGivenFontFillsTheFontArea) {
     const std::vector<uint8_t> font = pattern(core::kFontImageSize, 0x5A);
-    assets::BlockImage block{};
+    common::BlockBytes block{};
     std::string error;
-    ASSERT_TRUE(assets::buildBlockImage({kScreen, kOptions, font, {}}, block, error)) << error;
+    ASSERT_TRUE(common::buildBlock({kScreen, kOptions, font, {}}, block, error)) << error;
 
     EXPECT_TRUE(equal(area(block, core::kFontImageOffset, core::kFontImageSize), font));
     EXPECT_TRUE(equal(area(block, core::kOptionsOffset, core::kOptionsSize), kOptions));
@@ -60,9 +60,9 @@ TEST(BlockImage, ASongStartsTheMusicAreaAndFillerFollows) {
     constexpr size_t kSongSizes[] = {1, 100, core::kMusicAreaSize - 1, core::kMusicAreaSize};
     for (const size_t size : kSongSizes) {
         const std::vector<uint8_t> song = pattern(size, 0xC3);
-        assets::BlockImage block{};
+        common::BlockBytes block{};
         std::string error;
-        ASSERT_TRUE(assets::buildBlockImage({kScreen, kOptions, {}, song}, block, error)) << size << ": " << error;
+        ASSERT_TRUE(common::buildBlock({kScreen, kOptions, {}, song}, block, error)) << size << ": " << error;
 
         const std::span<const uint8_t> music = area(block, core::kMusicAreaOffset, core::kMusicAreaSize);
         EXPECT_TRUE(equal(music.first(size), song)) << size;
@@ -95,53 +95,18 @@ TEST(BlockImage, RefusesPartsOfTheWrongSize) {
         const std::vector<uint8_t> screen = pattern(testCase.screenSize, 1);
         const std::vector<uint8_t> font = pattern(testCase.fontSize.value_or(0), 2);
         const std::vector<uint8_t> song = pattern(testCase.songSize.value_or(0), 3);
-        assets::BlockParts parts{screen, kOptions, {}, {}};
+        common::BlockParts parts{screen, kOptions, {}, {}};
         if (testCase.fontSize) {
             parts.font = std::span<const uint8_t>(font);
         }
         if (testCase.songSize) {
             parts.song = std::span<const uint8_t>(song);
         }
-        assets::BlockImage block{};
+        common::BlockBytes block{};
         std::string error;
-        EXPECT_FALSE(assets::buildBlockImage(parts, block, error)) << testCase.name;
+        EXPECT_FALSE(common::buildBlock(parts, block, error)) << testCase.name;
         EXPECT_TRUE(error.starts_with(testCase.expectedError))
             << testCase.name << "\n  got:      " << error << "\n  expected: " << testCase.expectedError;
-    }
-}
-
-struct OptionsCase {
-    std::string_view text;
-    bool valid;
-    assets::BlockOptions options;
-};
-
-TEST(BlockOptions, ParsesFiveNumbersAndRefusesAnythingElse) {
-    constexpr OptionsCase kCases[] = {
-        {"4,2,2,0,0", true, {4, 2, 2, 0, 0}},
-        {"255,0,10,24,1", true, {255, 0, 10, 24, 1}},
-        {"007,1,2,3,4", true, {7, 1, 2, 3, 4}},
-        {"4,2,2,0", false, {}},
-        {"4,2,2,0,0,0", false, {}},
-        {"4,2,2,0,256", false, {}},
-        {"4,2,2,0,1000", false, {}},
-        {"4,,2,0,0", false, {}},
-        {"4,2,2,0,0,", false, {}},
-        {"", false, {}},
-        {" 4,2,2,0,0", false, {}},
-        {"-1,2,2,0,0", false, {}},
-        {"4;2;2;0;0", false, {}},
-    };
-    for (const OptionsCase& testCase : kCases) {
-        assets::BlockOptions options{};
-        std::string error;
-        EXPECT_EQ(assets::parseBlockOptions(testCase.text, options, error), testCase.valid)
-            << '"' << testCase.text << "\": " << error;
-        if (testCase.valid) {
-            EXPECT_EQ(options, testCase.options) << '"' << testCase.text << '"';
-        } else {
-            EXPECT_FALSE(error.empty()) << '"' << testCase.text << '"';
-        }
     }
 }
 

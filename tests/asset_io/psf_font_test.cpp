@@ -1,4 +1,4 @@
-#include "psf_font.h"
+#include "asset_io/psf_font.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "asset_io/gzip_file.h"
+#include "common/atomic_file.h"
 #include "common/cp437.h"
-#include "file_io.h"
+#include "common/file_reading.h"
 
 namespace {
 
-using assets::kGlyphCount;
-using assets::kGlyphHeight;
+using asset_io::kGlyphCount;
+using asset_io::kGlyphHeight;
 
 // Glyph `index` of a synthetic font: its first row holds the index and the
 // others differ from row to row, so any glyph that lands in the wrong
@@ -130,7 +132,7 @@ std::vector<uint8_t> makePsf2(const Psf2Shape& shape, const Shows& shows) {
     return font;
 }
 
-std::span<const uint8_t> glyphOf(const assets::FontImage& font, size_t code) {
+std::span<const uint8_t> glyphOf(const asset_io::FontImage& font, size_t code) {
     return std::span<const uint8_t>(font).subspan(code * kGlyphHeight, kGlyphHeight);
 }
 
@@ -141,12 +143,12 @@ bool isBlank(std::span<const uint8_t> glyph) {
 TEST(PsfFont, ConvertsTheConsoleFontInCp437Order) {
     std::vector<uint8_t> psf;
     std::string error;
-    ASSERT_TRUE(assets::readGzipFile(TEXTSHOW_CONSOLE_FONT, psf, error)) << error;
-    assets::FontImage font{};
-    assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
-    ASSERT_TRUE(assets::convertPsfFont(psf, font, order, error)) << error;
+    ASSERT_TRUE(asset_io::readGzipFileUpTo(TEXTSHOW_CONSOLE_FONT, asset_io::kMostFontFileBytes, "a font", psf, error)) << error;
+    asset_io::FontImage font{};
+    asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
+    ASSERT_TRUE(asset_io::convertPsfFont(psf, font, order, error)) << error;
 
-    EXPECT_EQ(order, assets::GlyphOrder::Verified);
+    EXPECT_EQ(order, asset_io::GlyphOrder::Verified);
     EXPECT_EQ(font.size(), 4096U);
     EXPECT_FALSE(isBlank(glyphOf(font, 'A')));
     EXPECT_TRUE(isBlank(glyphOf(font, ' ')));
@@ -157,15 +159,15 @@ TEST(PsfFont, ConvertsTheConsoleFontInCp437Order) {
 TEST(PsfFont, RefusesATruncatedCompressedFile) {
     std::vector<uint8_t> compressed;
     std::string error;
-    ASSERT_TRUE(assets::readFile(TEXTSHOW_CONSOLE_FONT, compressed, error)) << error;
+    ASSERT_TRUE(common::readFileUpTo(TEXTSHOW_CONSOLE_FONT, asset_io::kMostFontFileBytes, "a font", compressed, error)) << error;
     compressed.resize(compressed.size() / 2);
     const std::string path = testing::TempDir() + "/truncated-font.psf.gz";
-    ASSERT_TRUE(assets::writeFileAtomically(path, compressed, error)) << error;
+    ASSERT_TRUE(common::writeFileAtomically(path, compressed, error)) << error;
 
     std::vector<uint8_t> psf;
-    assets::FontImage font{};
-    assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
-    const bool converted = assets::readGzipFile(path, psf, error) && assets::convertPsfFont(psf, font, order, error);
+    asset_io::FontImage font{};
+    asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
+    const bool converted = asset_io::readGzipFileUpTo(path, asset_io::kMostFontFileBytes, "a font", psf, error) && asset_io::convertPsfFont(psf, font, order, error);
     EXPECT_FALSE(converted);
     EXPECT_FALSE(error.empty());
     std::filesystem::remove(path);
@@ -174,7 +176,7 @@ TEST(PsfFont, RefusesATruncatedCompressedFile) {
 struct ConvertedCase {
     std::string_view name;
     std::function<std::vector<uint8_t>()> makeFont;
-    assets::GlyphOrder order;
+    asset_io::GlyphOrder order;
     // The synthetic glyph expected at each code, or none for a blank one.
     std::function<std::optional<size_t>(size_t code)> source;
 };
@@ -183,28 +185,28 @@ TEST(PsfFont, PutsGlyphsInCp437Order) {
     const auto same = [](size_t code) { return std::optional<size_t>(code); };
     const auto flipped = [](size_t code) { return std::optional<size_t>(kGlyphCount - 1 - code); };
     const ConvertedCase kCases[] = {
-        {"PSF1 without a table", [] { return makePsf1({.mode = 0}, inCp437Order); }, assets::GlyphOrder::Unchecked,
+        {"PSF1 without a table", [] { return makePsf1({.mode = 0}, inCp437Order); }, asset_io::GlyphOrder::Unchecked,
          same},
-        {"PSF1 in order", [] { return makePsf1({}, inCp437Order); }, assets::GlyphOrder::Verified, same},
-        {"PSF2 without a table", [] { return makePsf2({.flags = 0}, inCp437Order); }, assets::GlyphOrder::Unchecked,
+        {"PSF1 in order", [] { return makePsf1({}, inCp437Order); }, asset_io::GlyphOrder::Verified, same},
+        {"PSF2 without a table", [] { return makePsf2({.flags = 0}, inCp437Order); }, asset_io::GlyphOrder::Unchecked,
          same},
-        {"PSF2 in order", [] { return makePsf2({}, inCp437Order); }, assets::GlyphOrder::Verified, same},
+        {"PSF2 in order", [] { return makePsf2({}, inCp437Order); }, asset_io::GlyphOrder::Verified, same},
         {"PSF1 in order, with more characters and sequences per glyph",
          [] {
              return makePsf1({.mode = 0x06}, [](size_t glyph) {
                  return U"\uE000" + inCp437Order(glyph) + U"\uE001" + kSequenceMarker + U"\u0041\u0301";
              });
          },
-         assets::GlyphOrder::Verified, same},
+         asset_io::GlyphOrder::Verified, same},
         {"PSF2 in order, with more characters and sequences per glyph",
          [] {
              return makePsf2({}, [](size_t glyph) {
                  return U"\uE000" + inCp437Order(glyph) + U"\uE001" + kSequenceMarker + U"\u0041\u0301";
              });
          },
-         assets::GlyphOrder::Verified, same},
-        {"PSF1 in reverse order", [] { return makePsf1({}, reversed); }, assets::GlyphOrder::Reordered, flipped},
-        {"PSF2 in reverse order", [] { return makePsf2({}, reversed); }, assets::GlyphOrder::Reordered, flipped},
+         asset_io::GlyphOrder::Verified, same},
+        {"PSF1 in reverse order", [] { return makePsf1({}, reversed); }, asset_io::GlyphOrder::Reordered, flipped},
+        {"PSF2 in reverse order", [] { return makePsf2({}, reversed); }, asset_io::GlyphOrder::Reordered, flipped},
         {"PSF2 out of order and without the control pictures",
          [] {
              return makePsf2({}, [](size_t glyph) {
@@ -212,16 +214,16 @@ TEST(PsfFont, PutsGlyphsInCp437Order) {
                  return code < 0x20 || code == 0x7F ? std::u32string(U"\uE000") : inCp437Order(code);
              });
          },
-         assets::GlyphOrder::Reordered,
+         asset_io::GlyphOrder::Reordered,
          [](size_t code) {
              return code < 0x20 || code == 0x7F ? std::nullopt : std::optional<size_t>(kGlyphCount - 1 - code);
          }},
     };
     for (const ConvertedCase& testCase : kCases) {
-        assets::FontImage font{};
-        assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
+        asset_io::FontImage font{};
+        asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
         std::string error;
-        ASSERT_TRUE(assets::convertPsfFont(testCase.makeFont(), font, order, error)) << testCase.name << ": " << error;
+        ASSERT_TRUE(asset_io::convertPsfFont(testCase.makeFont(), font, order, error)) << testCase.name << ": " << error;
         EXPECT_EQ(order, testCase.order) << testCase.name;
         for (size_t code = 0; code < kGlyphCount; ++code) {
             const std::optional<size_t> source = testCase.source(code);
@@ -318,10 +320,10 @@ TEST(PsfFont, RefusesFontsItCannotUse) {
          "the font has no glyph for U+0041 (code page 437 code 0x41)"},
     };
     for (const RefusedCase& testCase : kCases) {
-        assets::FontImage font{};
-        assets::GlyphOrder order = assets::GlyphOrder::Unchecked;
+        asset_io::FontImage font{};
+        asset_io::GlyphOrder order = asset_io::GlyphOrder::Unchecked;
         std::string error;
-        EXPECT_FALSE(assets::convertPsfFont(testCase.makeFont(), font, order, error)) << testCase.name;
+        EXPECT_FALSE(asset_io::convertPsfFont(testCase.makeFont(), font, order, error)) << testCase.name;
         EXPECT_TRUE(error.starts_with(testCase.expectedError))
             << testCase.name << "\n  got:      " << error << "\n  expected: " << testCase.expectedError;
     }

@@ -1,294 +1,26 @@
-#include "song_score.h"
-
-#include "cmf_bytes.h"
-#include "fmdriver/opl_registers.h"
-#include "formats/cmf_header.h"
+#include "build_tools/song_score/score_parser.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <span>
-#include <tuple>
-#include <utility>
+#include <vector>
 
-namespace assets {
+#include "build_tools/song_score/score_flattening.h"
+#include "build_tools/song_score/score_syntax.h"
+#include "build_tools/song_score/written_score.h"
+
+namespace build_tools {
 
 namespace {
 
 // The CMF clock ticks in a minute, which the tempo and ticks per quarter
 // must multiply to.
 constexpr uint32_t kClockTicksPerMinute = 60U * kCmfClockTicksPerSecond;
-constexpr uint8_t kRhythmModeController = 0x67;
-constexpr uint8_t kNoteOnStatus = 0x90;
-constexpr uint8_t kControllerStatus = 0xB0;
-constexpr uint8_t kProgramChangeStatus = 0xC0;
-constexpr uint8_t kMaxMidiValue = 127;
 constexpr size_t kMaxStringBytes = 255;
 constexpr uint32_t kMaxRepeatCount = 99;
-// A song longer than this is a mistake (hours at any tempo), and keeping
-// ticks far below 2^32 keeps their arithmetic free of overflow.
-constexpr uint32_t kMaxSongTicks = 1U << 24;
 
 constexpr std::string_view kDrumNames[] = {"bass-drum", "snare", "tom", "cymbal", "hi-hat"};
-
-std::string at(size_t line) { return "line " + std::to_string(line) + ": "; }
-
-bool isSpace(char character) {
-    return character == ' ' || character == '\t' || character == '\r' || character == '\f' || character == '\v';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::vector<std::string_view> splitWords(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t position = 0;
-    while (position < text.size()) {
-        while (position < text.size() && isSpace(text[position])) {
-            ++position;
-        }
-        const size_t start = position;
-        while (position < text.size() && !isSpace(text[position])) {
-            ++position;
-        }
-        if (position > start) {
-            words.push_back(text.substr(start, position - start));
-        }
-    }
-    return words;
-}
-
-// A decimal number of at most `maximum`, with no sign.
-std::optional<uint32_t> parseNumber(std::string_view text, uint32_t maximum) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    uint32_t value = 0;
-    for (const char digit : text) {
-        value = value * 10 + static_cast<uint32_t>(digit - '0');
-    }
-    if (value > maximum) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-// "C#4" for MIDI key 61.
-std::string keyName(int key) {
-    static constexpr std::string_view kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    const int octave = key / 12 - 1;
-    return std::string(kNames[key % 12]) + std::to_string(octave);
-}
-
-// A note name: a letter A-G, an optional # or b, and an octave -1 to 9.
-// Returns the MIDI key, which may lie outside 0-127 for the caller to refuse.
-std::optional<int> parseKey(std::string_view text) {
-    static constexpr int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') {
-        return std::nullopt;
-    }
-    int key = kSemitones[text[0] - 'A'];
-    size_t position = 1;
-    if (text[position] == '#' || text[position] == 'b') {
-        key += text[position] == '#' ? 1 : -1;
-        ++position;
-    }
-    const std::string_view octaveText = text.substr(position);
-    if (octaveText == "-1") {
-        return key;
-    }
-    if (octaveText.size() != 1 || octaveText[0] < '0' || octaveText[0] > '9') {
-        return std::nullopt;
-    }
-    return key + 12 * (octaveText[0] - '0' + 1);
-}
-
-// A duration as a fraction of a whole note, as written: "q", "e.", "s3".
-struct Fraction {
-    uint32_t numerator = 0;
-    uint32_t denominator = 1;
-};
-
-std::optional<Fraction> parseDuration(std::string_view text) {
-    static constexpr std::string_view kLetters = "whqest";
-    if (text.empty() || text.size() > 2 || kLetters.find(text[0]) == std::string_view::npos) {
-        return std::nullopt;
-    }
-    Fraction fraction{1, 1U << kLetters.find(text[0])};
-    if (text.size() == 2) {
-        if (text[1] == '.') {
-            fraction = {3, fraction.denominator * 2};
-        } else if (text[1] == '3') {
-            fraction = {2, fraction.denominator * 3};
-        } else {
-            return std::nullopt;
-        }
-    }
-    return fraction;
-}
-
-bool looksLikeDuration(std::string_view text) {
-    return !text.empty() && std::string_view("whqest").find(text[0]) != std::string_view::npos;
-}
-
-bool isGridRun(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("xX.") == std::string_view::npos;
-}
-
-// Splits a part's text into tokens: words, with '[' and ']' and '~' taken
-// apart from the words they touch.
-std::vector<std::string_view> partTokens(std::string_view text) {
-    std::vector<std::string_view> tokens;
-    for (std::string_view word : splitWords(text)) {
-        while (!word.empty() && word.front() == '[') {
-            tokens.push_back(word.substr(0, 1));
-            word.remove_prefix(1);
-        }
-        size_t trailing = word.size();
-        while (trailing > 0 && (word[trailing - 1] == ']' || word[trailing - 1] == '~')) {
-            --trailing;
-        }
-        if (trailing > 0) {
-            tokens.push_back(word.substr(0, trailing));
-        }
-        for (size_t index = trailing; index < word.size(); ++index) {
-            tokens.push_back(word.substr(index, 1));
-        }
-    }
-    return tokens;
-}
-
-// The "name=value" fields and bare words after a statement's keyword.
-struct Fields {
-    std::map<std::string_view, std::string_view, std::less<>> values;
-    std::vector<std::string_view> words;
-};
-
-bool parseFields(size_t line, std::span<const std::string_view> items, Fields& fields, std::string& error) {
-    for (const std::string_view item : items) {
-        const size_t equals = item.find('=');
-        if (equals == std::string_view::npos) {
-            if (std::ranges::find(fields.words, item) != fields.words.end()) {
-                error = at(line) + quoted(item) + " is given twice";
-                return false;
-            }
-            fields.words.push_back(item);
-            continue;
-        }
-        const std::string_view name = item.substr(0, equals);
-        if (name.empty() || !fields.values.emplace(name, item.substr(equals + 1)).second) {
-            error =
-                at(line) + (name.empty() ? "a value with no name: " + quoted(item) : quoted(name) + " is given twice");
-            return false;
-        }
-    }
-    return true;
-}
-
-// Takes field `name` out of `fields`, or fails naming what `what` is.
-bool takeField(size_t line, Fields& fields, std::string_view name, std::string_view what, std::string_view& value,
-               std::string& error) {
-    const auto found = fields.values.find(name);
-    if (found == fields.values.end()) {
-        error = at(line) + std::string(what) + " has no " + std::string(name) + "=";
-        return false;
-    }
-    value = found->second;
-    fields.values.erase(found);
-    return true;
-}
-
-bool takeNumberField(size_t line, Fields& fields, std::string_view name, std::string_view what, uint32_t minimum,
-                     uint32_t maximum, uint32_t& value, std::string& error) {
-    std::string_view text;
-    if (!takeField(line, fields, name, what, text, error)) {
-        return false;
-    }
-    const std::optional<uint32_t> number = parseNumber(text, maximum);
-    if (!number || *number < minimum) {
-        error = at(line) + std::string(name) + "=" + std::string(text) + " is not a number " + std::to_string(minimum) +
-                "-" + std::to_string(maximum);
-        return false;
-    }
-    value = *number;
-    return true;
-}
-
-// Fails on a field or word the statement does not know.
-bool refuseLeftovers(size_t line, const Fields& fields, std::string_view what, std::string& error) {
-    if (!fields.values.empty()) {
-        error = at(line) + "unknown field " + quoted(fields.values.begin()->first) + " in " + std::string(what);
-        return false;
-    }
-    if (!fields.words.empty()) {
-        error = at(line) + "unknown field " + quoted(fields.words.front()) + " in " + std::string(what);
-        return false;
-    }
-    return true;
-}
-
-struct Track {
-    std::string name;
-    uint8_t channel = 0;  // Zero-based.
-    uint8_t program = 0;
-    uint8_t velocity = 0;
-    uint8_t accentVelocity = kMaxMidiValue;
-    uint32_t gatePercent = 100;
-    std::optional<uint8_t> key;
-    bool isDrum = false;
-    size_t line = 0;
-};
-
-// One note or chord of a part, with ties joined: where it starts in the
-// section and how long it is written.
-struct PartEvent {
-    uint32_t startTick = 0;
-    uint32_t durationTicks = 0;
-    std::vector<uint8_t> keys;
-    uint8_t velocity = 0;
-    size_t line = 0;
-};
-
-struct Repeat {
-    size_t firstEvent = 0;
-    uint32_t startTick = 0;
-    size_t line = 0;
-};
-
-struct Part {
-    size_t track = 0;
-    size_t firstLine = 0;
-    size_t lastLine = 0;
-    std::vector<PartEvent> events;
-    uint32_t positionTicks = 0;
-    uint32_t lastBarLineTicks = 0;
-    std::optional<uint32_t> durationTicks;
-    uint8_t velocity = 0;
-    std::optional<Repeat> repeat;
-    bool tiePending = false;
-    size_t tieLine = 0;
-};
-
-struct Section {
-    std::string name;
-    size_t line = 0;
-    std::vector<Part> parts;
-    uint32_t lengthTicks = 0;
-};
-
-struct FormEntry {
-    size_t section = 0;
-    int transpose = 0;
-    size_t line = 0;
-};
 
 enum class HeaderField { Title, Composer, Remarks, Tempo, TicksPerQuarter, Meter, Rhythm };
 
@@ -328,8 +60,6 @@ private:
     bool parsePartLine(size_t line, std::string_view trackName, std::string_view text);
     bool parseForm(size_t line, std::span<const std::string_view> words);
     bool closeSection();
-    bool flattenForm(size_t lastLine);
-    bool checkVoices();
 
     // Part parsing.
     bool barLine(size_t line, Part& part);
@@ -339,9 +69,8 @@ private:
     std::optional<uint32_t> durationTicks(size_t line, std::string_view text);
     bool keyOf(size_t line, std::string_view text, uint8_t& key);
 
-    uint32_t barTicks() const { return score_.beatsPerBar * 4U * score_.ticksPerQuarter / score_.beatNote; }
+    uint32_t barTicks() const { return build_tools::barTicks(score_); }
     std::string describeBars(uint32_t ticks) const;
-    std::string describePosition(uint32_t tick) const;
 
     Score& score_;
     std::string& error_;
@@ -352,13 +81,10 @@ private:
     InstrumentStage instrumentStage_ = InstrumentStage::None;
     size_t instrumentLine_ = 0;
 
-    std::vector<Track> tracks_;
-    std::vector<Section> sections_;
+    WrittenScore written_;
     std::optional<size_t> openSection_;
     // The track of the last part line, which a line starting with '|' continues.
     std::optional<std::string> lastPartTrack_;
-    std::vector<FormEntry> form_;
-    std::vector<size_t> noteTracks_;  // The track of each of score_.notes.
 };
 
 bool ScoreParser::parse(std::string_view source) {
@@ -392,11 +118,11 @@ bool ScoreParser::parse(std::string_view source) {
     if (!finishInstrument(line) || !closeSection()) {
         return false;
     }
-    if (form_.empty()) {
+    if (written_.form.empty()) {
         error_ = at(line) + "the score has no form line";
         return false;
     }
-    return flattenForm(line) && checkVoices();
+    return flattenScore(written_, line, score_, error_);
 }
 
 bool ScoreParser::parseLine(size_t line, std::string_view text) {
@@ -718,7 +444,7 @@ bool ScoreParser::parseTrack(size_t line, std::span<const std::string_view> word
         return false;
     }
     const std::string_view name = words.front();
-    for (const Track& track : tracks_) {
+    for (const Track& track : written_.tracks) {
         if (track.name == name) {
             error_ = at(line) + "a second track named " + quoted(name);
             return false;
@@ -754,7 +480,7 @@ bool ScoreParser::parseTrack(size_t line, std::span<const std::string_view> word
         track.channel = static_cast<uint8_t>(*number - 1);
     }
     track.isDrum = score_.rhythmMode == RhythmMode::On && track.channel >= kFirstDrumChannel;
-    for (const Track& other : tracks_) {
+    for (const Track& other : written_.tracks) {
         if (other.channel == track.channel) {
             error_ = at(line) + "channel " + std::to_string(track.channel + 1) + " already belongs to track " +
                      quoted(other.name) + " (line " + std::to_string(other.line) + ")";
@@ -800,7 +526,7 @@ bool ScoreParser::parseTrack(size_t line, std::span<const std::string_view> word
     if (!refuseLeftovers(line, fields, what, error_)) {
         return false;
     }
-    tracks_.push_back(track);
+    written_.tracks.push_back(track);
     return true;
 }
 
@@ -809,7 +535,7 @@ bool ScoreParser::parseSection(size_t line, std::span<const std::string_view> wo
         error_ = at(line) + "a section line is 'section NAME'";
         return false;
     }
-    for (const Section& section : sections_) {
+    for (const Section& section : written_.sections) {
         if (section.name == words.front()) {
             error_ = at(line) + "a second section named " + quoted(words.front()) + " (the first is line " +
                      std::to_string(section.line) + ")";
@@ -819,8 +545,8 @@ bool ScoreParser::parseSection(size_t line, std::span<const std::string_view> wo
     Section section;
     section.name = words.front();
     section.line = line;
-    sections_.push_back(section);
-    openSection_ = sections_.size() - 1;
+    written_.sections.push_back(section);
+    openSection_ = written_.sections.size() - 1;
     lastPartTrack_.reset();
     return true;
 }
@@ -851,21 +577,10 @@ std::string ScoreParser::describeBars(uint32_t ticks) const {
     return text;
 }
 
-std::string ScoreParser::describePosition(uint32_t tick) const {
-    const uint32_t beatTicks = 4U * score_.ticksPerQuarter / score_.beatNote;
-    const uint32_t inBar = tick % barTicks();
-    std::string text =
-        "bar " + std::to_string(tick / barTicks() + 1) + ", beat " + std::to_string(inBar / beatTicks + 1);
-    if (inBar % beatTicks != 0) {
-        text += " and " + std::to_string(inBar % beatTicks) + " ticks";
-    }
-    return text;
-}
-
 bool ScoreParser::barLine(size_t line, Part& part) {
     const uint32_t sinceBarLine = part.positionTicks - part.lastBarLineTicks;
     if (sinceBarLine != 0 && sinceBarLine != barTicks()) {
-        error_ = at(line) + "this bar of track " + quoted(tracks_[part.track].name) + " lasts " +
+        error_ = at(line) + "this bar of track " + quoted(written_.tracks[part.track].name) + " lasts " +
                  std::to_string(sinceBarLine) + " ticks; a bar of " + std::to_string(score_.beatsPerBar) + "/" +
                  std::to_string(score_.beatNote) + " is " + std::to_string(barTicks());
         return false;
@@ -938,14 +653,14 @@ bool ScoreParser::addEvent(size_t line, Part& part, std::vector<uint8_t> keys, b
 }
 
 bool ScoreParser::parsePartLine(size_t line, std::string_view trackName, std::string_view text) {
-    const auto track = std::ranges::find(tracks_, trackName, &Track::name);
-    if (track == tracks_.end()) {
+    const auto track = std::ranges::find(written_.tracks, trackName, &Track::name);
+    if (track == written_.tracks.end()) {
         error_ = at(line) + "unknown track " + quoted(trackName);
         return false;
     }
-    const size_t trackIndex = static_cast<size_t>(track - tracks_.begin());
+    const size_t trackIndex = static_cast<size_t>(track - written_.tracks.begin());
     lastPartTrack_ = track->name;
-    Section& section = sections_[*openSection_];
+    Section& section = written_.sections[*openSection_];
     auto part = std::ranges::find(section.parts, trackIndex, &Part::track);
     if (part == section.parts.end()) {
         Part fresh;
@@ -1104,7 +819,7 @@ bool ScoreParser::closeSection() {
     if (!openSection_) {
         return true;
     }
-    Section& section = sections_[*openSection_];
+    Section& section = written_.sections[*openSection_];
     openSection_.reset();
     if (section.parts.empty()) {
         error_ = at(section.line) + "section " + quoted(section.name) + " has no parts";
@@ -1112,7 +827,7 @@ bool ScoreParser::closeSection() {
     }
     const Part* first = nullptr;
     for (const Part& part : section.parts) {
-        const std::string trackName = quoted(tracks_[part.track].name);
+        const std::string trackName = quoted(written_.tracks[part.track].name);
         if (part.repeat) {
             error_ = at(part.repeat->line) + "this '|:' of track " + trackName + " has no ':|'";
             return false;
@@ -1132,7 +847,7 @@ bool ScoreParser::closeSection() {
         } else if (part.positionTicks != first->positionTicks) {
             error_ = at(part.lastLine) + "the part of track " + trackName + " in section " + quoted(section.name) +
                      " lasts " + describeBars(part.positionTicks) + "; the part of track " +
-                     quoted(tracks_[first->track].name) + " (line " + std::to_string(first->firstLine) + ") lasts " +
+                     quoted(written_.tracks[first->track].name) + " (line " + std::to_string(first->firstLine) + ") lasts " +
                      describeBars(first->positionTicks);
             return false;
         }
@@ -1161,244 +876,20 @@ bool ScoreParser::parseForm(size_t line, std::span<const std::string_view> words
             transpose = (amount[0] == '-' ? -1 : 1) * static_cast<int>(*semitones);
             name = word.substr(0, open);
         }
-        const auto section = std::ranges::find(sections_, name, &Section::name);
-        if (section == sections_.end()) {
+        const auto section = std::ranges::find(written_.sections, name, &Section::name);
+        if (section == written_.sections.end()) {
             error_ = at(line) + "unknown section " + quoted(name);
             return false;
         }
-        form_.push_back({static_cast<size_t>(section - sections_.begin()), transpose, line});
+        written_.form.push_back({static_cast<size_t>(section - written_.sections.begin()), transpose, line});
     }
     return true;
 }
-
-bool ScoreParser::flattenForm(size_t lastLine) {
-    uint32_t sectionStart = 0;
-    for (const FormEntry& entry : form_) {
-        const Section& section = sections_[entry.section];
-        if (uint64_t{sectionStart} + section.lengthTicks > kMaxSongTicks) {
-            error_ = at(entry.line) + "the form makes the song far too long";
-            return false;
-        }
-        for (const Part& part : section.parts) {
-            const Track& track = tracks_[part.track];
-            for (const PartEvent& event : part.events) {
-                for (const uint8_t writtenKey : event.keys) {
-                    const int key = writtenKey + (track.isDrum ? 0 : entry.transpose);
-                    if (key < 0 || key > kMaxMidiValue) {
-                        error_ = at(event.line) + keyName(writtenKey) + " transposed by " +
-                                 std::to_string(entry.transpose) + " (line " + std::to_string(entry.line) +
-                                 ") lies outside the MIDI keys";
-                        return false;
-                    }
-                    ScoreNote note;
-                    note.startTick = sectionStart + event.startTick;
-                    note.endTick =
-                        note.startTick + std::max<uint32_t>(1, event.durationTicks * track.gatePercent / 100);
-                    note.channel = track.channel;
-                    note.key = static_cast<uint8_t>(key);
-                    note.velocity = event.velocity;
-                    note.line = event.line;
-                    score_.notes.push_back(note);
-                    noteTracks_.push_back(part.track);
-                }
-            }
-        }
-        sectionStart += section.lengthTicks;
-    }
-    score_.lengthTicks = sectionStart;
-    if (score_.notes.empty()) {
-        error_ = at(lastLine) + "the song plays no notes";
-        return false;
-    }
-    // Sort the notes and their tracks together.
-    std::vector<size_t> order(score_.notes.size());
-    for (size_t index = 0; index < order.size(); ++index) {
-        order[index] = index;
-    }
-    const auto noteOrder = [this](size_t left, size_t right) {
-        const ScoreNote& a = score_.notes[left];
-        const ScoreNote& b = score_.notes[right];
-        return std::tie(a.startTick, a.channel, a.key, a.endTick) < std::tie(b.startTick, b.channel, b.key, b.endTick);
-    };
-    std::ranges::stable_sort(order, noteOrder);
-    std::vector<ScoreNote> notes;
-    std::vector<size_t> noteTracks;
-    for (const size_t index : order) {
-        notes.push_back(score_.notes[index]);
-        noteTracks.push_back(noteTracks_[index]);
-    }
-    score_.notes = std::move(notes);
-    noteTracks_ = std::move(noteTracks);
-    for (size_t index = 0; index < score_.notes.size(); ++index) {
-        const Track& track = tracks_[noteTracks_[index]];
-        score_.channelPrograms[track.channel] = track.program;
-    }
-    return true;
-}
-
-bool ScoreParser::checkVoices() {
-    const size_t voices = score_.rhythmMode == RhythmMode::On ? kRhythmModeMelodicVoices : kMelodicVoices;
-    // Each note's on and off, with offs first at one tick, as the music block
-    // orders them.
-    struct Edge {
-        uint32_t tick = 0;
-        bool isOn = false;
-        size_t note = 0;
-    };
-    std::vector<Edge> edges;
-    for (size_t index = 0; index < score_.notes.size(); ++index) {
-        edges.push_back({score_.notes[index].startTick, true, index});
-        edges.push_back({score_.notes[index].endTick, false, index});
-    }
-    std::ranges::stable_sort(
-        edges, [](const Edge& a, const Edge& b) { return std::tie(a.tick, a.isOn) < std::tie(b.tick, b.isOn); });
-    size_t melodicNotes = 0;
-    std::map<std::pair<uint8_t, uint8_t>, size_t> sounding;  // (channel, key) -> note
-    for (const Edge& edge : edges) {
-        const ScoreNote& note = score_.notes[edge.note];
-        const bool isDrum = tracks_[noteTracks_[edge.note]].isDrum;
-        const std::pair<uint8_t, uint8_t> channelKey{note.channel, note.key};
-        if (!edge.isOn) {
-            sounding.erase(channelKey);
-            melodicNotes -= isDrum ? 0 : 1;
-            continue;
-        }
-        if (const auto other = sounding.find(channelKey); other != sounding.end()) {
-            error_ = at(note.line) + keyName(note.key) + " on channel " + std::to_string(note.channel + 1) +
-                     " starts at " + describePosition(note.startTick) + " while the one from line " +
-                     std::to_string(score_.notes[other->second].line) + " still sounds";
-            return false;
-        }
-        sounding.emplace(channelKey, edge.note);
-        if (isDrum) {
-            continue;
-        }
-        if (++melodicNotes > voices) {
-            error_ = at(note.line) + "this note makes " + std::to_string(melodicNotes) +
-                     " melodic notes sound at once, at " + describePosition(note.startTick) + "; " +
-                     (score_.rhythmMode == RhythmMode::On ? "rhythm mode leaves " : "the driver has ") +
-                     std::to_string(voices) + " voices";
-            return false;
-        }
-    }
-    return true;
-}
-
-uint8_t characteristicByte(const OperatorSettings& settings) {
-    return static_cast<uint8_t>((settings.tremolo ? 0x80 : 0) | (settings.vibrato ? 0x40 : 0) |
-                                (settings.sustaining ? 0x20 : 0) | (settings.keyScaleRate ? 0x10 : 0) |
-                                settings.multiplier);
-}
-
-uint8_t levelByte(const OperatorSettings& settings) {
-    return static_cast<uint8_t>(settings.keyScaleLevel << 6 | settings.totalLevel);
-}
-
-uint8_t attackDecayByte(const OperatorSettings& settings) {
-    return static_cast<uint8_t>(settings.attackRate << 4 | settings.decayRate);
-}
-
-uint8_t sustainReleaseByte(const OperatorSettings& settings) {
-    return static_cast<uint8_t>(settings.sustainLevel << 4 | settings.releaseRate);
-}
-
-// One event of the music block. At one tick, events go in the order of
-// `rank`: the rhythm mode switch, program changes, note offs, note ons.
-struct MusicEvent {
-    uint32_t tick = 0;
-    uint8_t rank = 0;
-    uint8_t status = 0;
-    uint8_t data1 = 0;
-    std::optional<uint8_t> data2;
-};
 
 }  // namespace
-
-InstrumentRecord instrumentRecord(const Instrument& instrument) {
-    const OperatorSettings& modulator = instrument.modulator;
-    const OperatorSettings& carrier = instrument.carrier;
-    InstrumentRecord record{};
-    record[opl::kModulatorCharacteristic] = characteristicByte(modulator);
-    record[opl::kCarrierCharacteristic] = characteristicByte(carrier);
-    record[opl::kModulatorLevel] = levelByte(modulator);
-    record[opl::kCarrierLevel] = levelByte(carrier);
-    record[opl::kModulatorAttackDecay] = attackDecayByte(modulator);
-    record[opl::kCarrierAttackDecay] = attackDecayByte(carrier);
-    record[opl::kModulatorSustainRelease] = sustainReleaseByte(modulator);
-    record[opl::kCarrierSustainRelease] = sustainReleaseByte(carrier);
-    record[opl::kModulatorWaveform] = static_cast<uint8_t>(modulator.waveform);
-    record[opl::kCarrierWaveform] = static_cast<uint8_t>(carrier.waveform);
-    record[opl::kFeedbackConnectionByte] =
-        static_cast<uint8_t>(instrument.feedback << 1 | static_cast<uint8_t>(instrument.connection));
-    return record;
-}
 
 bool parseScore(std::string_view source, Score& score, std::string& error) {
     return ScoreParser(score, error).parse(source);
 }
 
-std::vector<uint8_t> buildCmf(const Score& score) {
-    std::vector<uint8_t> file(kCmfHeaderBytes, 0);
-    const auto appendString = [&file](const std::string& text) -> size_t {
-        if (text.empty()) {
-            return 0;
-        }
-        const size_t offset = file.size();
-        file.insert(file.end(), text.begin(), text.end());
-        file.push_back(0);
-        return offset;
-    };
-    const size_t titleOffset = appendString(score.title);
-    const size_t composerOffset = appendString(score.composer);
-    const size_t remarksOffset = appendString(score.remarks);
-
-    const size_t instrumentOffset = file.size();
-    for (const Instrument& instrument : score.instruments) {
-        const InstrumentRecord record = instrumentRecord(instrument);
-        file.insert(file.end(), record.begin(), record.end());
-    }
-
-    std::vector<MusicEvent> events;
-    if (score.rhythmMode == RhythmMode::On) {
-        events.push_back({0, 0, kControllerStatus, kRhythmModeController, uint8_t{1}});
-    }
-    for (size_t channel = 0; channel < kMidiChannels; ++channel) {
-        if (score.channelPrograms[channel]) {
-            events.push_back({0, 1, static_cast<uint8_t>(kProgramChangeStatus | channel),
-                              *score.channelPrograms[channel], std::nullopt});
-        }
-    }
-    for (const ScoreNote& note : score.notes) {
-        const auto status = static_cast<uint8_t>(kNoteOnStatus | note.channel);
-        events.push_back({note.endTick, 2, status, note.key, uint8_t{0}});
-        events.push_back({note.startTick, 3, status, note.key, note.velocity});
-    }
-    std::ranges::stable_sort(events, [](const MusicEvent& a, const MusicEvent& b) {
-        return std::tie(a.tick, a.rank, a.status, a.data1) < std::tie(b.tick, b.rank, b.status, b.data1);
-    });
-
-    const size_t musicOffset = file.size();
-    CmfMusicWriter music(file);
-    for (const MusicEvent& event : events) {
-        music.event(event.tick, event.status, event.data1, event.data2);
-    }
-    music.endOfTrack(score.lengthTicks);
-
-    std::ranges::copy(formats::cmf::kSignature, file.begin());
-    putWord(file, formats::cmf::kVersionAt, formats::cmf::kVersion11);
-    putWord(file, formats::cmf::kInstrumentOffsetAt, instrumentOffset);
-    putWord(file, formats::cmf::kMusicOffsetAt, musicOffset);
-    putWord(file, formats::cmf::kTicksPerQuarterAt, score.ticksPerQuarter);
-    putWord(file, formats::cmf::kTicksPerSecondAt, kCmfClockTicksPerSecond);
-    putWord(file, formats::cmf::kTitleOffsetAt, titleOffset);
-    putWord(file, formats::cmf::kComposerOffsetAt, composerOffset);
-    putWord(file, formats::cmf::kRemarksOffsetAt, remarksOffset);
-    for (size_t channel = 0; channel < kMidiChannels; ++channel) {
-        file[formats::cmf::kChannelsInUseAt + channel] = score.channelPrograms[channel] ? 1 : 0;
-    }
-    putWord(file, formats::cmf::kInstrumentCountAt, score.instruments.size());
-    putWord(file, formats::cmf::kBasicTempoAt, score.tempoBpm);
-    return file;
-}
-
-}  // namespace assets
+}  // namespace build_tools

@@ -1,10 +1,10 @@
-#include "block_image.h"
+#include "build_tools/block_options.h"
 
 #include <algorithm>
 
-namespace assets {
+namespace build_tools {
 
-bool parseBlockOptions(std::string_view text, BlockOptions& options, std::string& error) {
+bool parseBlockOptions(std::string_view text, common::BlockOptions& options, std::string& error) {
     size_t index = 0;
     size_t position = 0;
     while (true) {
@@ -41,4 +41,4 @@ bool parseBlockOptions(std::string_view text, BlockOptions& options, std::string
     return true;
 }
 
-}  // namespace assets
+}  // namespace build_tools
