@@ -16,6 +16,11 @@ std::vector<uint8_t>& extensionBytes() {
     return bytes;
 }
 
+std::vector<uint8_t>& roomToFill() {
+    static std::vector<uint8_t> bytes;
+    return bytes;
+}
+
 extension::Check checkExtension(const std::vector<uint8_t>& bytes) {
     extension::TallScreen screen;
     const auto size = static_cast<uint32_t>(bytes.size());
@@ -70,5 +75,12 @@ bool takeBlockFileExtension(std::vector<uint8_t> bytes, std::string& why) {
     extensionBytes() = std::move(bytes);
     return true;
 }
+
+uint8_t* extensionRoom(std::size_t size) {
+    roomToFill().assign(size, 0);
+    return roomToFill().data();
+}
+
+bool takeFilledExtension(std::string& why) { return takeBlockFileExtension(std::move(roomToFill()), why); }
 
 }  // namespace app

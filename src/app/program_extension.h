@@ -28,4 +28,10 @@ void loadExecutableExtension(const std::string& path);
 // with `why` when they are not one that reads; the run then has none.
 bool takeBlockFileExtension(std::vector<uint8_t> bytes, std::string& why);
 
+// Room for an extension of `size` bytes that the caller fills in place (the
+// web page copies its module's section there); takeFilledExtension then
+// takes it as takeBlockFileExtension does.
+uint8_t* extensionRoom(std::size_t size);
+bool takeFilledExtension(std::string& why);
+
 }  // namespace app

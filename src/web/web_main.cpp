@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/player_program.h"
+#include "app/program_extension.h"
 #include "core/block/block.h"
 #include "frontend/common/presentation_run.h"
 #include "frontend/live/live_session.h"
@@ -54,6 +55,18 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE uint8_t* textshow_block_address() { return core::presentationBlock; }
 
 EMSCRIPTEN_KEEPALIVE uint32_t textshow_block_size() { return core::kBlockSize; }
+
+// Where the page puts the extension that follows the block in its section
+// (none when it is larger than any extension can be), and the check of it
+// once there: 1 when it reads.
+EMSCRIPTEN_KEEPALIVE uint8_t* textshow_extension_room(uint32_t size) {
+    return size <= app::largestExtensionSize() ? app::extensionRoom(size) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE int textshow_take_extension() {
+    std::string why;
+    return app::takeFilledExtension(why) ? 1 : 0;
+}
 
 // Plays the presentation once; returns its exit code. With `keepTimings`,
 // how well each frame kept to its time is reported to the page at the end.

@@ -118,15 +118,28 @@
     return {};
   };
 
-  // The presentation this page carries replaces the one built in.
+  // The presentation this page carries replaces the one built in: its
+  // block, and the extension after it (a tall screen) when it has one.
   function placeBlock() {
     if (page.blockSections.length === 0) return true;
     const size = Module._textshow_block_size();
-    if (page.blockSections.length !== 1 || page.blockSections[0].byteLength !== size) {
+    if (page.blockSections.length !== 1 || page.blockSections[0].byteLength < size) {
       fail('The presentation in this page is damaged: its block is not one of ' + size + ' bytes.');
       return false;
     }
-    HEAPU8.set(new Uint8Array(page.blockSections[0]), Module._textshow_block_address());
+    const bytes = new Uint8Array(page.blockSections[0]);
+    HEAPU8.set(bytes.subarray(0, size), Module._textshow_block_address());
+    if (bytes.byteLength === size) return true;
+    const room = Module._textshow_extension_room(bytes.byteLength - size);
+    if (room === 0) {
+      fail('The presentation in this page is damaged: what follows its block is larger than a tall screen can be.');
+      return false;
+    }
+    HEAPU8.set(bytes.subarray(size), room);
+    if (!Module._textshow_take_extension()) {
+      fail('The presentation in this page is damaged: its tall screen does not read.');
+      return false;
+    }
     return true;
   }
 
