@@ -35,7 +35,6 @@ protected:
 
 TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
     std::ofstream(path("short.bin"), std::ios::binary) << std::string(38100, 'x');
-    std::ofstream(path("long.bin"), std::ios::binary) << std::string(38102, 'x');
     std::ofstream(path("block.bin"), std::ios::binary) << std::string(38101, 'x');
     std::ofstream(path("art.ans"), std::ios::binary) << "\x1b[1;31mart\x1b[0m\r\n";
     std::filesystem::create_directories(path("folder"));
@@ -44,13 +43,13 @@ TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
         std::string message;
     };
     const Case cases[] = {
-        {"--display none --block " + path("short.bin"), "38100 bytes; a presentation block is exactly 38101"},
-        {"--display none --block " + path("long.bin"), "is larger than the 38,101 bytes a presentation block may be"},
+        {"--display none --block " + path("short.bin"),
+         "38100 bytes; a presentation block is 38101 bytes, or more with an extension"},
         {"--display none --block " + path("missing.bin"),
          "cannot read \"" + path("missing.bin") + "\": No such file or directory"},
         {"--display none --block " + path("folder"), "it is a folder, not a file"},
         // No input is read past the largest it may be.
-        {"--display none --block /dev/zero", "is larger than the 38,101 bytes"},
+        {"--display none --block /dev/zero", "is larger than the 10,523,717 bytes an extended presentation block may be"},
         {"--display none --keys entr@1", "unknown key \"entr\""},
         {"--display none --screenshot shot.png@soon", "screenshot"},
         {"--display sideways", "unknown display"},
@@ -216,6 +215,19 @@ TEST_F(TextshowCommand, AnUnwritableScreenshotIsReported) {
         runTextshow("--display none --keys enter@wait+0.5 --screenshot " + path("no/such/folder/shot.png"));
     EXPECT_EQ(result.exitCode, 4) << result.output;
     EXPECT_NE(result.output.find("shot.png"), std::string::npos) << result.output;
+}
+
+// What follows a block file's block is its extension; bytes there that are
+// none are set aside with a word, and the block plays as a standard block.
+TEST_F(TextshowCommand, ABlockFileWhoseExtensionDoesNotReadPlaysAsAStandardBlock) {
+    std::ofstream(path("long.bin"), std::ios::binary) << fileBytes(TEXTSHOW_BUILTIN_BLOCK_BIN) << "junk";
+    const CommandResult result = runTextshow("--display none --keys enter@wait+0.5 --block " + path("long.bin"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("\"" + path("long.bin") +
+                                 "\": the extension ends before its header or its length says; it plays as a "
+                                 "standard block"),
+              std::string::npos)
+        << result.output;
 }
 
 }  // namespace

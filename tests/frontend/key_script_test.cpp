@@ -59,6 +59,17 @@ TEST(KeyScriptTest, ParsesValidScripts) {
         // The latest time allowed.
         {"f1@86400", {{"f1", {0x3B}, {0xBB}, kStart, 86'400'000'000'000}}},
         {"z@86400.000000000", {{"z", {0x2C}, {0xAC}, kStart, 86'400'000'000'000}}},
+        {"home@1,end@2,pgup@3,pgdn@wait+4",
+         {{"home", {0xE0, 0x47}, {0xE0, 0xC7}, kStart, 1'000'000'000},
+          {"end", {0xE0, 0x4F}, {0xE0, 0xCF}, kStart, 2'000'000'000},
+          {"pgup", {0xE0, 0x49}, {0xE0, 0xC9}, kStart, 3'000'000'000},
+          {"pgdn", {0xE0, 0x51}, {0xE0, 0xD1}, kWait, 4'000'000'000}}},
+        // KEY*N: N presses, 250 ms apart.
+        {"down*3@wait+1",
+         {{"down", {0xE0, 0x50}, {0xE0, 0xD0}, kWait, 1'000'000'000},
+          {"down", {0xE0, 0x50}, {0xE0, 0xD0}, kWait, 1'250'000'000},
+          {"down", {0xE0, 0x50}, {0xE0, 0xD0}, kWait, 1'500'000'000}}},
+        {"PgDn * 1 @2", {{"pgdn", {0xE0, 0x51}, {0xE0, 0xD1}, kStart, 2'000'000'000}}},
         // The same key more than once.
         {"enter@1,enter@1",
          {{"enter", {0x1C}, {0x9C}, kStart, 1'000'000'000},
@@ -119,6 +130,12 @@ TEST(KeyScriptTest, RejectsBadScriptsNamingTheEvent) {
         {"enter@1,,esc@2", "empty event 2 in \"enter@1,,esc@2\""},
         {"enter@1,", "empty event 2"},
         {",enter@1", "empty event 1"},
+        {"down*0@1", "the count after \"*\" is not a whole number from 1 to 10000 in \"down*0@1\""},
+        {"down*10001@1", "not a whole number from 1 to 10000"},
+        {"down*x@1", "not a whole number from 1 to 10000"},
+        {"down*@1", "not a whole number from 1 to 10000"},
+        {"down*-2@1", "not a whole number from 1 to 10000"},
+        {"*2@1", "missing key in \"*2@1\""},
         // The first bad event is the one reported.
         {"esc@1,up@x,bogus@2", "in \"up@x\""},
     };
@@ -182,7 +199,7 @@ TEST(KeyScriptTest, LettersDigitsAndFunctionKeysFollowTheKeyboardRows) {
 
 TEST(KeyScriptTest, UnknownNamesGiveNoCodes) {
     const std::string_view names[] = {"", "f0", "f11", "enterx", "kp enter", "esc ",
-                                      "pgup", "A1", "@"};
+                                      "insert", "A1", "@"};
     for (const std::string_view name : names) {
         SCOPED_TRACE(std::string(name));
         Codes makeCodes = {0x12};

@@ -55,6 +55,13 @@ TEST(TerminalInput, BytesBecomeKeyStrokesOrAStop) {
         {"\x1bOM", {"stroke E0 1C/E0 9C"}},  // keypad Enter, application mode
         {"\x1b[1;5C", {"stroke E0 4D/E0 CD"}},  // Ctrl+Right: a cursor key still
         {"\x1b[15~\r", {"stroke 1C/9C"}},       // F5: passed over
+        // The editing keys, as xterm and the Linux console send them.
+        {"\x1b[5~\x1b[6~\x1b[H\x1b[F",
+         {"stroke E0 49/E0 C9", "stroke E0 51/E0 D1", "stroke E0 47/E0 C7", "stroke E0 4F/E0 CF"}},
+        {"\x1b[1~\x1b[4~\x1bOH\x1bOF\x1b[7~\x1b[8~",
+         {"stroke E0 47/E0 C7", "stroke E0 4F/E0 CF", "stroke E0 47/E0 C7", "stroke E0 4F/E0 CF",
+          "stroke E0 47/E0 C7", "stroke E0 4F/E0 CF"}},
+        {"\x1bO5~\x1b[2~", {}},  // not an editing key here, Insert: passed over
         {"\x1b", {"stop 6 stopped with Escape"}},
         {"a\x03" "b", {"stroke 1E/9E", "stop 130 stopped with Ctrl+C"}},
         {"\x1bx", {}},  // Alt+x
@@ -82,6 +89,10 @@ TEST(SdlKeys, HostKeysGiveTheirSetOneCodes) {
     EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_Z, true), (Codes{0xAC}));
     EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_UP, false), (Codes{0xE0, 0x48}));
     EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_F10, false), (Codes{0x44}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_PAGEDOWN, false), (Codes{0xE0, 0x51}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_PAGEUP, true), (Codes{0xE0, 0xC9}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_HOME, false), (Codes{0xE0, 0x47}));
+    EXPECT_EQ(frontend::setOneCodesOf(SDL_SCANCODE_END, false), (Codes{0xE0, 0x4F}));
     EXPECT_TRUE(frontend::setOneCodesOf(SDL_SCANCODE_APPLICATION, false).empty());
 }
 

@@ -24,6 +24,10 @@ TEST(WebKeys, BrowserKeyCodesSendTheKeyboardsScanCodes) {
         {"F1", {0x3B}, {0xBB}},
         {"F10", {0x44}, {0xC4}},
         {"ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
+        {"PageDown", {0xE0, 0x51}, {0xE0, 0xD1}},
+        {"PageUp", {0xE0, 0x49}, {0xE0, 0xC9}},
+        {"Home", {0xE0, 0x47}, {0xE0, 0xC7}},
+        {"End", {0xE0, 0x4F}, {0xE0, 0xCF}},
         // Keys the presentation's keyboard lacks, and codes that only look
         // like the patterned ones.
         {"F11", {}, {}},
