@@ -4,7 +4,6 @@
 // emulated PC's; and every effect leaves stack to spare.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "dos/dosbox_session.h"
+#include "dos/screen_pictures.h"
 #include "dos/dro_file.h"
 #include "support/fixtures.h"
 #include "support/run_command.h"
@@ -27,58 +27,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::differingCells;
 using testing_support::DosboxSession;
+using testing_support::Picture;
+using testing_support::readPng;
 using testing_support::runCommand;
 
 
 // in al, 21h / and al, 2 / mov ah, 4Ch / int 21h: errorlevel 2 while the
 // keyboard's interrupt line is masked.
 const std::vector<uint8_t> kKeyboardMaskProbe = {0xE4, 0x21, 0x24, 0x02, 0xB4, 0x4C, 0xCD, 0x21};
-
-struct Picture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool readPng(const std::filesystem::path& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
-
-// The text cells (row-major, 80 x 25 of 9 x 16 pixels) where a pixel differs
-// by more than DOSBox's own 6-to-8-bit colour rounding, outside the text
-// row `skippedRow` (1-25, 0 for none); every cell when the sizes differ.
-std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int skippedRow) {
-    std::vector<int> cells;
-    const bool sameSize = dosbox.width == ours.width && dosbox.height == ours.height && ours.width == 720 &&
-                          ours.height == 400;
-    for (int cell = 0; cell < 80 * 25; ++cell) {
-        if (cell / 80 == skippedRow - 1) {
-            continue;
-        }
-        bool differs = !sameSize;
-        for (uint32_t y = 0; y < 16 && !differs; ++y) {
-            for (uint32_t x = 0; x < 9 * 3 && !differs; ++x) {
-                const std::size_t at = (static_cast<std::size_t>(cell / 80) * 16 + y) * 720 * 3 +
-                                       static_cast<std::size_t>(cell % 80) * 27 + x;
-                differs = std::abs(dosbox.rgb[at] - ours.rgb[at]) > 4;
-            }
-        }
-        if (differs) {
-            cells.push_back(cell);
-        }
-    }
-    return cells;
-}
 
 // A DOS build of a presentation from textshow-author, with its block for
 // the emulated PC; no arguments: the built-in presentation.
