@@ -57,8 +57,8 @@ std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
 Picture emulatedScreenAt(const std::filesystem::path& folder, const std::vector<uint8_t>& block,
                          const std::vector<uint8_t>& art, int top) {
     std::vector<uint8_t> standard(block.begin(), block.begin() + kBlockSize);
-    std::copy(art.begin() + static_cast<std::ptrdiff_t>(top * kRowBytes),
-              art.begin() + static_cast<std::ptrdiff_t>((top + 25) * kRowBytes), standard.begin());
+    std::copy(art.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top) * kRowBytes),
+              art.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top + 25) * kRowBytes), standard.begin());
     const std::filesystem::path blockPath = folder / ("rows-" + std::to_string(top) + ".block");
     std::ofstream(blockPath, std::ios::binary).write(reinterpret_cast<const char*>(standard.data()),
                                                      static_cast<std::streamsize>(standard.size()));
