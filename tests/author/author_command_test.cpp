@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_test_files.h"
 #include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
 #include "support/cmf_song.h"
 #include "support/fixtures.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_test_files.h"
 #include "frontend/outputs/png_writer.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

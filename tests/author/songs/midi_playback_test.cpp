@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "author/songs/midi_to_cmf.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 #include "support/vgm_log.h"
-#include "author/midi_test_files.h"
 
 namespace {
 
