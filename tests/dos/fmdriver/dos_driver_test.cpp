@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 
 #include "dos/dosbox_session.h"
 #include "dos/dro_file.h"
+#include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/program_change_songs.h"
 #include "support/run_command.h"
@@ -95,10 +95,7 @@ Expected asDosboxCaptures(const std::vector<testing_support::VgmWrite>& writes,
     return expected;
 }
 
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::readBytes;
 
 struct DosSong {
     std::string name;     // a fixture song's file, or the name of one the tests make

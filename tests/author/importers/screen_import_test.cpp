@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "author/importers/sauce.h"
 #include "author/importers/screen_import.h"
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -26,17 +26,14 @@ using Bytes = std::vector<uint8_t>;
 constexpr std::size_t kColumns = 80;
 constexpr std::size_t kRows = 25;
 
-Bytes readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testing_support::readBytes;
 
 std::string artPath(const std::string& name) {
     return std::string(TEXTSHOW_ART_FIXTURES_DIR) + "/" + name;
 }
 
 Bytes artFixture(const std::string& name) {
-    Bytes bytes = readFile(artPath(name));
+    Bytes bytes = readBytes(artPath(name));
     EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
     return bytes;
 }

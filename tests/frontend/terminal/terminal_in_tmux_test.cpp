@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,17 +14,14 @@
 #include <vector>
 
 #include "core/block/block.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 
 namespace {
 
 using testing_support::runCommand;
 using namespace std::chrono_literals;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readText;
 
 // Where textshow's standard error goes in a session: a file the test
 // reads, or the terminal, as when a person runs it.
@@ -61,7 +57,7 @@ std::string uniqueSessionName() {
 // once revealed, so that a terminal shows them all only when the whole
 // screen was drawn.
 int boxSidesInScreenImage() {
-    const std::string block = readFile(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    const std::string block = readText(TEXTSHOW_BUILTIN_BLOCK_BIN);
     int rows = 0;
     for (int row = 0; row < 25; ++row) {
         std::string line;
@@ -168,7 +164,7 @@ public:
     // or -1.
     int waitForExit(std::chrono::milliseconds limit = 20s) const {
         for (int attempt = 0; attempt < limit / 100ms; ++attempt) {
-            const std::string rc = readFile(folder_ / "rc");
+            const std::string rc = readText(folder_ / "rc");
             if (!rc.empty()) return std::stoi(rc);
             std::this_thread::sleep_for(100ms);
         }
@@ -198,14 +194,14 @@ public:
     }
     // The terminal's mode once the program has ended, as the script that
     // ran it wrote it down;
-    std::string terminalMode() const { return readFile(folder_ / "stty"); }
+    std::string terminalMode() const { return readText(folder_ / "stty"); }
     // and as it is now, read from outside.
     std::string terminalModeNow() const { return runCommand("stty -a -F " + terminalPath()).output; }
     void changeTerminalMode(const std::string& settings) const {
         runCommand("stty -F " + terminalPath() + " " + settings);
     }
     const std::filesystem::path& folder() const { return folder_; }
-    std::string errors() const { return readFile(folder_ / "stderr"); }
+    std::string errors() const { return readText(folder_ / "stderr"); }
 
 private:
     std::string tmux(const std::string& command) const { return "tmux -L " + socket_ + " " + command; }
@@ -229,7 +225,7 @@ private:
 
 // The row and column of `text` in the built-in screen image.
 std::pair<int, int> placeInScreenImage(const std::string& text) {
-    const std::string block = readFile(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    const std::string block = readText(TEXTSHOW_BUILTIN_BLOCK_BIN);
     for (int row = 0; row < 25; ++row) {
         std::string line;
         for (int column = 0; column < 80; ++column) {
@@ -263,14 +259,14 @@ struct ProcessInfo {
 ProcessInfo processInfo(int pid) {
     ProcessInfo info;
     const std::string folder = "/proc/" + std::to_string(pid);
-    const std::string stat = readFile(folder + "/stat");
+    const std::string stat = readText(folder + "/stat");
     // "PID (NAME) STATE PARENT GROUP ...", the name perhaps with spaces.
     if (const std::size_t nameEnd = stat.rfind(')'); nameEnd != std::string::npos) {
         std::istringstream fields(stat.substr(nameEnd + 1));
         int parent = -1;
         fields >> info.state >> parent >> info.processGroup;
     }
-    std::istringstream status(readFile(folder + "/status"));
+    std::istringstream status(readText(folder + "/status"));
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
             info.voluntarySwitches = std::stol(line.substr(line.find(':') + 1));
@@ -387,7 +383,7 @@ TEST(Terminal, TwentyFourRowsShowAllButTheBottomRowAndSaySo) {
     const std::string title = "text-mode presentations";
     const auto [row, column] = placeInScreenImage(title);
     ASSERT_GE(row, 0);
-    std::string block = readFile(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    std::string block = readText(TEXTSHOW_BUILTIN_BLOCK_BIN);
     ASSERT_EQ(block.size(), core::kBlockSize);
     block[core::kOptionsOffset + core::kPromptRowIndex] = 23;
     const std::filesystem::path blockFile =

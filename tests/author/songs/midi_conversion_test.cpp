@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_test_files.h"
 #include "author/songs/midi_to_cmf.h"
 #include "author/songs/opl_bank.h"
+#include "support/midi_test_files.h"
 
 namespace {
 

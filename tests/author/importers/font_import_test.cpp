@@ -8,23 +8,19 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "author/importers/font_import.h"
 #include "author/importers/screen_import.h"
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Font = std::array<uint8_t, 4096>;
-
-Bytes readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testing_support::readBytes;
 
 std::string artPath(const std::string& name) {
     return std::string(TEXTSHOW_ART_FIXTURES_DIR) + "/" + name;
@@ -140,7 +136,7 @@ TEST_F(FontImport, TakesRawPsfAndCompressedFonts) {
 
 TEST_F(FontImport, TakesTheXBinsOwnFont) {
     const std::string path = artPath("bs-alove.xb");
-    const Bytes xbin = readFile(path);
+    const Bytes xbin = readBytes(path);
     ASSERT_GE(xbin.size(), 59U + 4096U);
     Font font{};
     std::string error;
@@ -218,7 +214,7 @@ TEST_F(FontImport, ErrorsNameThePath) {
 // a reason; none crashes.
 TEST(FontImportRobustness, EveryPrefix) {
     const std::vector<Bytes> wholes = {psf2(256, 16, 8, patternGlyphs(256, 16)),
-                                       psf1(0, 16, patternGlyphs(256, 16)), readFile(artPath("bs-alove.xb"))};
+                                       psf1(0, 16, patternGlyphs(256, 16)), readBytes(artPath("bs-alove.xb"))};
     for (const Bytes& whole : wholes) {
         ASSERT_FALSE(whole.empty());
         std::size_t taken = 0;

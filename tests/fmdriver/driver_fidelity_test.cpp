@@ -11,13 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/driver_harness.h"
+#include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/vgm_log.h"
 
@@ -34,10 +33,7 @@ bool isKeyOn(uint8_t reg, uint8_t value) {
     return (reg >= 0xB0 && reg <= 0xB8 && (value & 0x20) != 0) || (reg == 0xBD && (value & 0x1F) != 0);
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readBytes;
 
 using Write = testing_support::DriverHarness::Write;
 
@@ -88,7 +84,7 @@ struct Comparison {
 
 Comparison compare(const std::string& name) {
     const std::string folder = std::string(TEXTSHOW_DRIVER_FIXTURES_DIR) + "/";
-    const std::vector<uint8_t> song = readFile(folder + name);
+    const std::vector<uint8_t> song = readBytes(folder + name);
     testing_support::VgmLog reference;
     std::string error;
     EXPECT_TRUE(testing_support::readVgmLog(folder + name.substr(0, name.rfind('.')) + ".reference.vgm", reference, error))

@@ -14,14 +14,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "author/songs/midi_to_cmf.h"
+#include "support/file_contents.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 #include "support/vgm_log.h"
-#include "author/midi_test_files.h"
 
 namespace {
 
@@ -34,10 +34,7 @@ const fs::path kScreen = fs::path(TEXTSHOW_ART_FIXTURES_DIR) / "endoom.bin";
 constexpr double kVgmSampleRateHz = 44100.0;
 constexpr double kOplSampleRateHz = 49716.0;
 
-std::vector<uint8_t> bytesOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readBytes;
 
 // The register bytes a GENMIDI melodic patch's first voice puts on a voice,
 // read from the lump itself: modulator/carrier characteristic, modulator
@@ -48,7 +45,7 @@ struct PatchRegisters {
 };
 
 PatchRegisters genmidiPatch(uint8_t program) {
-    static const std::vector<uint8_t> lump = bytesOf(TEXTSHOW_GENMIDI_LUMP);
+    static const std::vector<uint8_t> lump = readBytes(TEXTSHOW_GENMIDI_LUMP);
     const uint8_t* voice = lump.data() + 8 + program * 36 + 4;
     PatchRegisters expected;
     expected.bytes = {voice[0], voice[7], static_cast<uint8_t>(voice[4] | voice[5]), voice[1], voice[8], voice[2],
@@ -60,7 +57,7 @@ PatchRegisters genmidiPatch(uint8_t program) {
 // frequency table gives note 0 F-number 344 (0x158) in block 0, each note
 // 1/12 octave above it, after the patch's base note offset.
 double dmxKeyedHz(uint8_t program, uint8_t note) {
-    static const std::vector<uint8_t> lump = bytesOf(TEXTSHOW_GENMIDI_LUMP);
+    static const std::vector<uint8_t> lump = readBytes(TEXTSHOW_GENMIDI_LUMP);
     const uint8_t* voice = lump.data() + 8 + program * 36 + 4;
     const auto offset = static_cast<int16_t>(voice[14] | voice[15] << 8);
     return 344.0 * kOplSampleRateHz / (1u << 20) * std::exp2((note + offset) / 12.0);
@@ -260,7 +257,7 @@ TEST_F(MidiPlayback, EachKeyOnLandsOnTimeWithItsInstrument) {
             .write(reinterpret_cast<const char*>(testCase.midi.data()), static_cast<std::streamsize>(testCase.midi.size()));
         const auto converted = testing_support::runCommand(kAuthor + " midi2cmf " + midi + " -o " + path("song.cmf"));
         ASSERT_EQ(converted.exitCode, 0) << converted.output;
-        const std::vector<uint8_t> cmf = bytesOf(path("song.cmf"));
+        const std::vector<uint8_t> cmf = readBytes(path("song.cmf"));
         ASSERT_GE(cmf.size(), 40u);
         const auto rate = static_cast<unsigned>(cmf[12] | cmf[13] << 8);
         const double tickSeconds = (1193180 / rate) / 1193180.0;
@@ -310,8 +307,8 @@ TEST_F(MidiPlayback, BuildConvertsAMidiSongOnTheWay) {
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const auto converted = testing_support::runCommand(kAuthor + " midi2cmf " + path("drums.mid") + " -o " + path("drums.cmf"));
     ASSERT_EQ(converted.exitCode, 0) << converted.output;
-    const std::vector<uint8_t> block = bytesOf(path("block.bin"));
-    const std::vector<uint8_t> cmf = bytesOf(path("drums.cmf"));
+    const std::vector<uint8_t> block = readBytes(path("block.bin"));
+    const std::vector<uint8_t> cmf = readBytes(path("drums.cmf"));
     ASSERT_EQ(block.size(), 38101u);
     EXPECT_TRUE(std::equal(cmf.begin(), cmf.end(), block.begin() + 8101));
 }

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_test_files.h"
 #include "frontend/outputs/png_writer.h"
+#include "support/file_contents.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -28,10 +29,7 @@ const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 const std::string kPlayer = TEXTSHOW_EXECUTABLE;
 const fs::path kArt = fs::path(TEXTSHOW_ART_FIXTURES_DIR);
 
-std::string textOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readText;
 
 void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -73,7 +71,7 @@ protected:
         return testing_support::runCommand(kAuthor + " web " + arguments + " -o " + (folder / "page").string() +
                                            " --template " + (folder / "template").string());
     }
-    std::string page() const { return textOf(folder / "page" / "index.html"); }
+    std::string page() const { return readText(folder / "page" / "index.html"); }
 };
 
 TEST_F(WebPageHeadTest, TheTitleIsTheArtsThenTheSongsThenTheProgramsEscaped) {
@@ -102,8 +100,8 @@ TEST_F(WebPageHeadTest, TheTitleIsTheArtsThenTheSongsThenTheProgramsEscaped) {
         const testing_support::CommandResult result = web(testCase.arguments);
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_NE(page().find(testCase.htmlTitle), std::string::npos) << page();
-        EXPECT_NE(textOf(folder / "page" / "presentation.json").find(testCase.jsonTitle), std::string::npos)
-            << textOf(folder / "page" / "presentation.json");
+        EXPECT_NE(readText(folder / "page" / "presentation.json").find(testCase.jsonTitle), std::string::npos)
+            << readText(folder / "page" / "presentation.json");
         EXPECT_EQ(page().find("<title>Tom & Jerry"), std::string::npos) << "unescaped text in the page";
     }
 }
@@ -225,7 +223,7 @@ TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
     }
     EXPECT_EQ(written, expected);
 
-    const std::string grid = textOf(out / "index.html");
+    const std::string grid = readText(out / "index.html");
     std::size_t at = 0;
     for (const std::string& name : names) {
         const std::size_t link = grid.find("<a href=\"" + name + ".html\"><img src=\"" + name + ".png\"", at);
@@ -237,7 +235,7 @@ TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
     EXPECT_NE(grid.find("slidedown / unfold / fadeout"), std::string::npos) << "a presentation's own options";
     EXPECT_NE(grid.find("song 1:36"), std::string::npos);
 
-    const std::string page = textOf(out / "bs-alove.html");
+    const std::string page = readText(out / "bs-alove.html");
     EXPECT_NE(page.find(R"(<meta name="textshow-block" content="bs-alove.block">)"), std::string::npos) << page;
     EXPECT_NE(page.find(R"(<meta name="textshow-gallery" content="index.html">)"), std::string::npos);
     // The template's page has no poster style to point elsewhere; its head does.

@@ -27,6 +27,7 @@
 #include "author/executables/block_source.h"
 #include "author/executables/executable_block.h"
 #include "core/block/block.h"
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_test_files.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 
 namespace frontend {

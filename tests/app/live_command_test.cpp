@@ -6,20 +6,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/file_contents.h"
 #include "support/run_command.h"
 
 namespace {
 
 using testing_support::runCommand;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readText;
 
 // The sound queued in a window run is the headless run's sound, sample for
 // sample, for the same key script: the live clock only paces the machine.
@@ -36,8 +31,8 @@ TEST(LiveCommand, TheSoundQueuedInAWindowRunIsTheHeadlessSound) {
                                      (folder / "headless.wav").string());
     ASSERT_EQ(headless.exitCode, 0) << headless.output;
 
-    const std::string liveWav = readFile(folder / "live.wav");
-    const std::string headlessWav = readFile(folder / "headless.wav");
+    const std::string liveWav = readText(folder / "live.wav");
+    const std::string headlessWav = readText(folder / "headless.wav");
     ASSERT_GT(headlessWav.size(), 44u);
     EXPECT_TRUE(liveWav == headlessWav);
 

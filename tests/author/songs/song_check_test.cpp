@@ -8,31 +8,26 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "author/songs/song_check.h"
 #include "core/block/block.h"
+#include "support/file_contents.h"
 #include "support/fixtures.h"
 
 namespace {
 
 using author::SongInfo;
 using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testing_support::readBytes;
 
 // One of the genuine driver's songs; where they are not beside the checkout,
 // zeros of the same size stand in so that the cases built on them can still
 // be made (each of those tests starts by skipping itself).
 Bytes driverFixture(const std::string& name, std::size_t size) {
-    return testing_support::haveDriverFixtures() ? readFile(testing_support::driverFixture(name).string())
+    return testing_support::haveDriverFixtures() ? readBytes(testing_support::driverFixture(name).string())
                                                  : Bytes(size, 0);
 }
 
@@ -253,7 +248,7 @@ TEST(SongCheckTest, ChangedBytesStayInsideTheInput) {
 // --- The built-in song ---
 
 TEST(SongCheckTest, BuiltInSongReadsAsItsScoreSays) {
-    const Bytes bytes = readFile(TEXTSHOW_BUILTIN_SONG_CMF);
+    const Bytes bytes = readBytes(TEXTSHOW_BUILTIN_SONG_CMF);
     ASSERT_FALSE(bytes.empty()) << TEXTSHOW_BUILTIN_SONG_CMF;
     SongInfo info;
     std::string error;
@@ -549,7 +544,7 @@ TEST_P(SongExtentTest, SongIsCutAtItsEnd) {
 
 std::vector<ExtentCase> extentCases() {
     const Bytes song = driverFixture("01.cmf", 5853);
-    const Bytes builtIn = readFile(TEXTSHOW_BUILTIN_SONG_CMF);
+    const Bytes builtIn = readBytes(TEXTSHOW_BUILTIN_SONG_CMF);
     return {
         {"a song, then zeros", song, 0x00, 5852},
         {"a song, then other bytes", song, 'M', 5852},

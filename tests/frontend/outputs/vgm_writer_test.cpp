@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "support/vgm_log.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 #include "support/frame_pixels.h"
 

@@ -8,13 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "author/executables/dos_executable.h"
 #include "author/executables/executable_block.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 
 namespace {
@@ -71,10 +70,7 @@ TEST(DosExecutable, TheHeaderRecordLocatesTheBlock) {
 
 #ifdef TEXTSHOW_DOS_PLAYER
 
-std::vector<uint8_t> bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::readBytes;
 
 class DosCopies : public ::testing::Test {
 protected:
@@ -101,8 +97,8 @@ TEST_F(DosCopies, BuildWritesTheBlockIntoACopyThatReadsBack) {
     author::BlockLocation location;
     std::string error;
     ASSERT_TRUE(author::findBlockSection(path("SHOW.EXE"), location, error)) << error;
-    const std::vector<uint8_t> templateBytes = bytesOf(TEXTSHOW_DOS_PLAYER);
-    const std::vector<uint8_t> copy = bytesOf(path("SHOW.EXE"));
+    const std::vector<uint8_t> templateBytes = readBytes(TEXTSHOW_DOS_PLAYER);
+    const std::vector<uint8_t> copy = readBytes(path("SHOW.EXE"));
     ASSERT_EQ(copy.size(), templateBytes.size());
     for (std::size_t i = 0; i < copy.size(); ++i) {
         if (i < location.fileOffset || i >= location.fileOffset + location.size) {
@@ -112,10 +108,10 @@ TEST_F(DosCopies, BuildWritesTheBlockIntoACopyThatReadsBack) {
 
     const auto extracted = testing_support::runCommand(author + " extract " + path("SHOW.EXE") + " -d " + path("out"));
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
-    EXPECT_EQ(bytesOf(path("out/screen.bin")), bytesOf(art));
+    EXPECT_EQ(readBytes(path("out/screen.bin")), readBytes(art));
     // The song is extracted up to its end of track.
-    const std::vector<uint8_t> extractedSong = bytesOf(path("out/song.cmf"));
-    const std::vector<uint8_t> givenSong = bytesOf(song);
+    const std::vector<uint8_t> extractedSong = readBytes(path("out/song.cmf"));
+    const std::vector<uint8_t> givenSong = readBytes(song);
     ASSERT_GT(extractedSong.size(), 1000u);
     ASSERT_LE(extractedSong.size(), givenSong.size());
     EXPECT_TRUE(std::equal(extractedSong.begin(), extractedSong.end(), givenSong.begin()));

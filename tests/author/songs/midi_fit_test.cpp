@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "author/songs/midi_file.h"
-#include "author/midi_test_files.h"
 #include "author/songs/midi_to_cmf.h"
 #include "author/songs/opl_bank.h"
 #include "author/songs/song_check.h"
 #include "fmdriver/cmf_events.h"  // the driver's own event reader
+#include "support/midi_test_files.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "author/executables/block_source.h"
 #include "author/executables/web_module.h"
 #include "core/block/block.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
