@@ -311,9 +311,9 @@ void CmfSequencer::resetVoices() {
 // every note has ended before the song does), so a note still held at the
 // end would drone on, under DOS at the prompt after the player has exited.
 // We keep them for the sound, at the song's natural end as at a stop:
-// nothing sounds after the song (tests/music/driver_silence_test.cpp, and
+// nothing sounds after the song (tests/fmdriver/driver_silence_test.cpp, and
 // DOSBox's wave capture at the prompt after a stop in
-// tests/dos/dos_silence_test.cpp). The fidelity test checks these nine
+// tests/dos/fmdriver/dos_silence_test.cpp). The fidelity test checks these nine
 // writes and then leaves them out of its comparison with the genuine logs.
 // Then the status byte goes to 0.
 void CmfSequencer::endSong() {

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/closing_message_text.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 
 namespace {
@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 
 using testing_support::kClosingMessage;
 using testing_support::maskedText;
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readText;
 
 // The players this build makes, and the closing message's code as the
 // release build's optimiser makes it.
@@ -37,7 +33,7 @@ std::vector<fs::path> builtPlayers() {
 
 TEST(ClosingMessageBytes, EveryBuiltPlayerHoldsTheMaskedFormOnly) {
     for (const fs::path& player : builtPlayers()) {
-        const std::string bytes = fileBytes(player);
+        const std::string bytes = readText(player);
         ASSERT_GT(bytes.size(), 1'000u) << player;
         EXPECT_EQ(bytes.find("Thank you for watching"), std::string::npos) << player << " holds the plain text";
         EXPECT_NE(bytes.find(maskedText(kClosingMessage)), std::string::npos) << player << " lacks the masked text";
@@ -61,7 +57,7 @@ std::vector<std::string> frameHashes(const fs::path& trace) {
 TEST(ClosingMessageBytes, APatchedPlayerShowsThePatchedMessage) {
     const fs::path folder = fs::temp_directory_path() / ("textshow-closing-bytes-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    std::string bytes = fileBytes(TEXTSHOW_EXECUTABLE);
+    std::string bytes = readText(TEXTSHOW_EXECUTABLE);
     const std::size_t at = bytes.find(maskedText(kClosingMessage));
     ASSERT_NE(at, std::string::npos);
     std::string patched = kClosingMessage;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/file_contents.h"
 #include "support/run_command.h"
 
 namespace {
@@ -137,10 +137,7 @@ TEST_F(TextshowCommand, HeadlessRunWritesScreenshotAndTraceAndExitsZero) {
     EXPECT_NE(last.find("\"ev\":\"exit\",\"code\":0"), std::string::npos) << last;
 }
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readText;
 
 TEST_F(TextshowCommand, TwoRunsWithTheSameInputsGiveIdenticalTracesAndAudio) {
     for (const char* run : {"a", "b"}) {
@@ -149,14 +146,14 @@ TEST_F(TextshowCommand, TwoRunsWithTheSameInputsGiveIdenticalTracesAndAudio) {
                                                  path(std::string(run) + ".vgm"));
         ASSERT_EQ(result.exitCode, 0) << result.output;
     }
-    const std::string trace = fileBytes(path("a.jsonl"));
+    const std::string trace = readText(path("a.jsonl"));
     EXPECT_GT(trace.size(), 10'000u);
     EXPECT_NE(trace.find("\"ev\":\"int\",\"n\":128"), std::string::npos) << "the song was not started";
-    EXPECT_TRUE(trace == fileBytes(path("b.jsonl")));
-    const std::string audio = fileBytes(path("a.wav"));
+    EXPECT_TRUE(trace == readText(path("b.jsonl")));
+    const std::string audio = readText(path("a.wav"));
     EXPECT_GT(audio.size(), 1'000'000u);
-    EXPECT_TRUE(audio == fileBytes(path("b.wav")));
-    EXPECT_TRUE(fileBytes(path("a.vgm")) == fileBytes(path("b.vgm")));
+    EXPECT_TRUE(audio == readText(path("b.wav")));
+    EXPECT_TRUE(readText(path("a.vgm")) == readText(path("b.vgm")));
     // The audio lasts as long as the run: up to the exit's emulated time.
     const std::size_t exitAt = trace.rfind("{\"t_ns\":");
     const uint64_t endNs = std::stoull(trace.substr(exitAt + 8));
@@ -168,7 +165,7 @@ TEST_F(TextshowCommand, TwoRunsWithTheSameInputsGiveIdenticalTracesAndAudio) {
 // player's own state included: what it finds there must not depend on where
 // the host loaded the program.
 TEST_F(TextshowCommand, ASongReadingThePlayersStateStillPlaysTheSameEveryRun) {
-    std::string block = fileBytes(TEXTSHOW_BUILTIN_BLOCK_BIN);
+    std::string block = readText(TEXTSHOW_BUILTIN_BLOCK_BIN);
     ASSERT_EQ(block.size(), 38101u);
     const std::size_t area = 8101;
     std::string song(64, '\0');
@@ -198,7 +195,7 @@ TEST_F(TextshowCommand, ASongReadingThePlayersStateStillPlaysTheSameEveryRun) {
                                                  " --vgm " + path(std::string(run) + ".vgm"));
         ASSERT_EQ(result.exitCode, 0) << result.output;
     }
-    EXPECT_TRUE(fileBytes(path("a.vgm")) == fileBytes(path("b.vgm")));
+    EXPECT_TRUE(readText(path("a.vgm")) == readText(path("b.vgm")));
 }
 
 TEST_F(TextshowCommand, ABlockFileOfTheRightSizeIsPlayed) {

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "author/midi_test_files.h"
 #include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
 #include "support/cmf_song.h"
+#include "support/file_contents.h"
 #include "support/fixtures.h"
+#include "support/midi_test_files.h"
 #include "support/run_command.h"
 
 namespace {
@@ -30,10 +31,7 @@ using testing_support::CommandResult;
 
 CommandResult run(const std::string& command) { return testing_support::runCommand(command); }
 
-std::vector<uint8_t> bytesOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_support::readBytes;
 
 const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
 const std::string kPlayer = TEXTSHOW_EXECUTABLE;
@@ -90,16 +88,16 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
         // The song comes back to its end of track (the fixture has one byte
         // after it).
-        const std::vector<uint8_t> song = bytesOf(fs::path(out) / "song.cmf");
-        const std::vector<uint8_t> original = bytesOf(kSongs / "01.cmf");
+        const std::vector<uint8_t> song = readBytes(fs::path(out) / "song.cmf");
+        const std::vector<uint8_t> original = readBytes(kSongs / "01.cmf");
         ASSERT_GE(song.size(), 3u);
         ASSERT_LE(song.size(), original.size());
         EXPECT_TRUE(std::equal(song.begin(), song.end(), original.begin()));
         EXPECT_EQ(std::vector<uint8_t>(song.end() - 3, song.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
-        const std::vector<uint8_t> screen = bytesOf(fs::path(out) / "screen.bin");
+        const std::vector<uint8_t> screen = readBytes(fs::path(out) / "screen.bin");
         ASSERT_EQ(screen.size(), 4000u);
-        EXPECT_EQ(bytesOf(fs::path(out) / "font.f16").size(), 4096u);
-        const std::vector<uint8_t> options = bytesOf(fs::path(out) / "options.json");
+        EXPECT_EQ(readBytes(fs::path(out) / "font.f16").size(), 4096u);
+        const std::vector<uint8_t> options = readBytes(fs::path(out) / "options.json");
         EXPECT_NE(std::string(options.begin(), options.end()).find("\"open\": \"dissolve\""), std::string::npos);
 
         // Building again from what came out gives the same presentation.
@@ -112,7 +110,7 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         const std::string outAgain = path(std::string(art) + ".again.d");
         ASSERT_EQ(run(kAuthor + " extract " + again + " -d " + outAgain).exitCode, 0);
         for (const char* part : {"screen.bin", "font.f16", "song.cmf", "options.json"}) {
-            EXPECT_EQ(bytesOf(fs::path(outAgain) / part), bytesOf(fs::path(out) / part)) << part;
+            EXPECT_EQ(readBytes(fs::path(outAgain) / part), readBytes(fs::path(out) / part)) << part;
         }
 
         // At 3 s the image is up (the opening dissolve and the fade in are
@@ -167,7 +165,7 @@ TEST_F(AuthorCommand, InfoNamesTheOptionsAndTheSong) {
 // a warning that parts of it will play late.
 TEST_F(AuthorCommand, ASongOverTheDriversBudgetIsTakenWithAWarning) {
     TEXTSHOW_NEEDS_DRIVER_FIXTURES();
-    std::vector<uint8_t> song = bytesOf(kSongs / "01.cmf");
+    std::vector<uint8_t> song = readBytes(kSongs / "01.cmf");
     song.resize(200);  // the header and instruments; the music block starts here
     for (int i = 0; i < 40; ++i) {
         song.insert(song.end(), {0x00, 0xB0, 0x67, 0x01});  // 137 writes each, all at once
@@ -209,7 +207,7 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
     std::ofstream(path("bad.cmf"), std::ios::binary) << "MThd and so on, not a CMF file at all";
     {
         // A real song with padding after it, past what the music area holds.
-        const std::vector<uint8_t> song = bytesOf(kOwnSong);
+        const std::vector<uint8_t> song = readBytes(kOwnSong);
         std::ofstream big(path("big.cmf"), std::ios::binary);
         big.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
         big << std::string(30001 - song.size(), '\0');
@@ -217,7 +215,7 @@ TEST_F(AuthorCommand, BadInputsAreRefusedAndNothingIsWritten) {
     std::ofstream(path("short.xb"), std::ios::binary) << "XBIN\x1a";
     {
         // A real song cut off at 1,000 bytes: its events run off the end.
-        const std::vector<uint8_t> song = bytesOf(kOwnSong);
+        const std::vector<uint8_t> song = readBytes(kOwnSong);
         std::ofstream cut(path("cut.cmf"), std::ios::binary);
         cut.write(reinterpret_cast<const char*>(song.data()), 1000);
     }
@@ -274,7 +272,7 @@ TEST_F(AuthorCommand, AScreenGivenAsItStandsIsMadeAPresentation) {
 
     const CommandResult played = run(kAuthor + " play " + art + " --open fold --prompt-row 12" + shot + path("played.png"));
     ASSERT_EQ(played.exitCode, 0) << played.output;
-    EXPECT_EQ(bytesOf(path("played.png")), bytesOf(path("built.png")));
+    EXPECT_EQ(readBytes(path("played.png")), readBytes(path("built.png")));
 
     const CommandResult info = run(kAuthor + " info " + art + " --json");
     ASSERT_EQ(info.exitCode, 0) << info.output;
@@ -304,7 +302,7 @@ TEST_F(AuthorCommand, ASongIsReadForWhatItHolds) {
             run(kAuthor + " build --screen " + screen + " --song " + path(name) + " --block-out " + path(name) + ".blk");
         ASSERT_EQ(built.exitCode, 0) << name << "\n" << built.output;
     }
-    EXPECT_EQ(bytesOf(path("tune.dat.blk")), bytesOf(path("tune.mid.blk")));
+    EXPECT_EQ(readBytes(path("tune.dat.blk")), readBytes(path("tune.mid.blk")));
 }
 
 // A song's strings run to their NUL: where they are shown, a long one is cut
@@ -369,11 +367,11 @@ TEST_F(AuthorCommand, OptionValuesAfterAnEqualsSign) {
               0);
     ASSERT_EQ(run(kAuthor + " build --screen " + screen + " --open fold --prompt-row 12 -o " + path("b.exe")).exitCode,
               0);
-    EXPECT_EQ(bytesOf(path("a.exe")), bytesOf(path("b.exe")));
+    EXPECT_EQ(readBytes(path("a.exe")), readBytes(path("b.exe")));
     // A short option's value after an equals sign is the value, not "=...".
     ASSERT_EQ(run(kAuthor + " build --screen " + screen + " --open fold --prompt-row 12 -o=" + path("c.exe")).exitCode,
               0);
-    EXPECT_EQ(bytesOf(path("c.exe")), bytesOf(path("b.exe")));
+    EXPECT_EQ(readBytes(path("c.exe")), readBytes(path("b.exe")));
     const CommandResult played =
         run(kAuthor + " play " + path("a.exe") + " --display=none --keys=enter@wait+0.5 --screenshot=" + path("a.png"));
     EXPECT_EQ(played.exitCode, 0) << played.output;
@@ -416,7 +414,7 @@ TEST_F(AuthorCommand, RenderMakesAVideoWithSoundAndAGif) {
                                     path("art.mp4"));
     EXPECT_NE(probe.output.find("h264,720,400"), std::string::npos) << probe.output;
     EXPECT_NE(probe.output.find("aac"), std::string::npos) << probe.output;
-    const std::vector<uint8_t> gif = bytesOf(path("art.gif"));
+    const std::vector<uint8_t> gif = readBytes(path("art.gif"));
     ASSERT_GT(gif.size(), 6u);
     EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
     for (const std::string& name : folderContents()) {

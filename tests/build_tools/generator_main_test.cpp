@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

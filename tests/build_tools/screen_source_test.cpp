@@ -7,10 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/source_lines.h"
+
 namespace {
 
 using build_tools::kScreenColumns;
 using build_tools::kScreenRows;
+using testing_support::join;
+using testing_support::line;
 
 // A valid source, one string per line:
 //   line 1       a comment
@@ -52,18 +56,6 @@ constexpr size_t kFirstColoursLine = 32;
 // The lines the refused cases spoil.
 constexpr size_t kTextLine = kFirstTextLine + 3;
 constexpr size_t kColoursLine = kFirstColoursLine + 2;
-
-std::string join(const std::vector<std::string>& lines, std::string_view ending = "\n") {
-    std::string source;
-    for (const std::string& line : lines) {
-        source += line;
-        source += ending;
-    }
-    return source;
-}
-
-// The line of the source at 1-based `number`.
-std::string& line(std::vector<std::string>& lines, size_t number) { return lines.at(number - 1); }
 
 uint8_t characterAt(const build_tools::ScreenImage& image, size_t row, size_t column) {
     return image[(row * kScreenColumns + column) * 2];

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

@@ -6,21 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace testing_support {
-
-inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // What a failed write may leave at its destination.
 enum class LeftAtPath {

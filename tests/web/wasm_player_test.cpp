@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/closing_message_text.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

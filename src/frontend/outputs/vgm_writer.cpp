@@ -1,5 +1,6 @@
 #include "frontend/outputs/vgm_writer.h"
 #include "common/errno_text.h"
+#include "frontend/outputs/recording_file.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -115,20 +116,8 @@ bool VgmWriter::finish(uint64_t endTimeNs, std::string& error) {
     if (failure_.empty() && (sample_ > kMaxField || kHeaderBytes + dataBytes_ > kMaxField)) {
         failure_ = "the log is longer than a VGM file can hold";
     }
-    if (failure_.empty()) {
-        const auto header =
-            makeHeader(static_cast<uint32_t>(sample_), static_cast<uint32_t>(dataBytes_));
-        if (fseek(output_.file(), 0, SEEK_SET) != 0 ||
-            fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
-            failure_ = describeErrno(errno);
-        }
-    }
-    if (!failure_.empty()) {
-        error = "cannot write \"" + output_.path() + "\": " + failure_;
-        output_.discard();
-        return false;
-    }
-    return output_.commit(error);
+    rewriteHeader(output_, makeHeader(static_cast<uint32_t>(sample_), static_cast<uint32_t>(dataBytes_)), failure_);
+    return commitRecording(output_, failure_, error);
 }
 
 void VgmWriter::waitUntil(uint64_t sample) {

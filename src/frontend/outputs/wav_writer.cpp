@@ -1,5 +1,6 @@
 #include "frontend/outputs/wav_writer.h"
 #include "common/errno_text.h"
+#include "frontend/outputs/recording_file.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -121,19 +122,11 @@ bool WavWriter::finish(std::string& error) {
         error = "cannot finish a WAV recording: none is open";
         return false;
     }
-    if (failure_.empty() && output_.seekable()) {
-        const auto header = makeHeader(sampleRateHz_, framesWritten_);
-        if (fseek(output_.file(), 0, SEEK_SET) != 0 ||
-            fwrite(header.data(), 1, header.size(), output_.file()) != header.size()) {
-            failure_ = describeErrno(errno);
-        }
+    // A streamed recording keeps the header it started with.
+    if (output_.seekable()) {
+        rewriteHeader(output_, makeHeader(sampleRateHz_, framesWritten_), failure_);
     }
-    if (!failure_.empty()) {
-        error = "cannot write \"" + output_.path() + "\": " + failure_;
-        output_.discard();
-        return false;
-    }
-    return output_.commit(error);
+    return commitRecording(output_, failure_, error);
 }
 
 }  // namespace frontend

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "build_tools/song_score/score_cmf.h"
+#include "support/source_lines.h"
 
 namespace {
+
+using testing_support::join;
+using testing_support::line;
 
 // A valid score, one string per line:
 //   lines 1-6    the header
@@ -54,17 +58,6 @@ constexpr size_t kMelodyLine = 16;
 constexpr size_t kChordsLine = 17;
 constexpr size_t kHatLine = 18;
 constexpr size_t kFormLine = 19;
-
-std::string join(const std::vector<std::string>& lines, std::string_view ending = "\n") {
-    std::string source;
-    for (const std::string& line : lines) {
-        source += line;
-        source += ending;
-    }
-    return source;
-}
-
-std::string& line(std::vector<std::string>& lines, size_t number) { return lines.at(number - 1); }
 
 struct RefusedCase {
     std::string_view name;
