@@ -217,7 +217,7 @@ TEST_F(TextshowCommand, AnUnwritableScreenshotIsReported) {
 // What follows a block file's block is its extension; bytes there that are
 // none are set aside with a word, and the block plays as a standard block.
 TEST_F(TextshowCommand, ABlockFileWhoseExtensionDoesNotReadPlaysAsAStandardBlock) {
-    std::ofstream(path("long.bin"), std::ios::binary) << fileBytes(TEXTSHOW_BUILTIN_BLOCK_BIN) << "junk";
+    std::ofstream(path("long.bin"), std::ios::binary) << testing_support::readText(TEXTSHOW_BUILTIN_BLOCK_BIN) << "junk";
     const CommandResult result = runTextshow("--display none --keys enter@wait+0.5 --block " + path("long.bin"));
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("\"" + path("long.bin") +

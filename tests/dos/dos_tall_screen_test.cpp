@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dos/dosbox_session.h"
 #include "dos/screen_pictures.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 
 namespace {
@@ -45,11 +45,6 @@ std::vector<uint8_t> tallArt() {
         }
     }
     return cells;
-}
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The emulated PC's picture of the art resting with `top` as its top row:
@@ -98,7 +93,7 @@ TEST(DosTallScreen, DosboxScrollsToTheEmulatedRowsAtTheTopMiddleAndEnd) {
                                   " --open none --reveal fadein --close fadeout --prompt-row 0 --self-scroll 0 -o " +
                                   (folder / "SHOW.EXE").string() + " --block-out " + (folder / "tall.block").string());
     ASSERT_EQ(built.exitCode, 0) << built.output;
-    const std::vector<uint8_t> block = fileBytes(folder / "tall.block");
+    const std::vector<uint8_t> block = testing_support::readBytes(folder / "tall.block");
     ASSERT_EQ(block.size(), kBlockSize + 16 + art.size()) << "the extended block holds every row";
 
     const Picture top = emulatedScreenAt(folder, block, art, 0);
