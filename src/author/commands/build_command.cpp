@@ -41,9 +41,11 @@ int runBuild(const BuildRequest& request) {
     const bool dos = target == "dos";
     const std::string templatePath =
         dos && inputs.templatePath.empty() ? defaultDosTemplatePath() : templatePathOf(inputs);
-    Block templateBlock{};
+    // The template's extension is read (and set aside) too, so one that
+    // lies is refused before anything is written.
+    common::ExtendedBlock templatePresentation;
     BlockLocation templateLocation;
-    if (!readBlockFromExecutable(templatePath, templateBlock, templateLocation, error)) {
+    if (!readBlockFromExecutable(templatePath, templatePresentation, templateLocation, error)) {
         reportError("template: " + error +
                     (dos && inputs.templatePath.empty() ? " (this tool was built without the DOS player, or it was "
                                                           "moved; give one with --template TEXTSHOW.EXE)"
@@ -57,7 +59,7 @@ int runBuild(const BuildRequest& request) {
     }
     common::ExtendedBlock presentation;
     std::vector<std::string> warnings;
-    if (!assembleBlock(inputs, templateBlock, presentation, warnings, error)) {
+    if (!assembleBlock(inputs, templatePresentation.block, presentation, warnings, error)) {
         reportError(error);
         return kExitInput;
     }

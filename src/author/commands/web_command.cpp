@@ -59,10 +59,8 @@ int runWeb(const WebRequest& request) {
         reportError("template: \"" + (fs::path(templateFolder) / kModuleFile).string() + "\": " + error);
         return kExitInput;
     }
-    // The poster is the piece as a viewer opens it: the block's screen,
-    // which holds a tall screen's first 25 rows.
     PosterImage poster;
-    if (!renderPoster(presentation.block, poster, error)) {
+    if (!renderPoster(presentation, poster, error)) {
         reportError(error);
         return kExitInput;
     }

@@ -155,7 +155,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
                 return kExitInput;
             }
         }
-        if (!renderPoster(entry.presentation.block, entry.poster, error)) {
+        if (!renderPoster(entry.presentation, entry.poster, error)) {
             reportError("\"" + source + "\": " + error);
             return kExitInput;
         }

@@ -196,8 +196,9 @@ bool readBlockSource(const std::string& path, common::ExtendedBlock& presentatio
         error = "cannot read " + named + ": " + describeErrno(errno);
         return false;
     }
-    error = named + " is neither a presentation block (a file of exactly 38,101 bytes, or more with an extension; it has " +
+    error = named + " is neither a presentation block (a file of exactly 38,101 bytes; it has " +
             withThousands(size) + (size == 1 ? " byte" : " bytes") +
+            (size > formats::kBlockSize ? ", and no extension after the block's" : "") +
             ") nor a textshow player (it is not an ELF file, a DOS executable or a web page's module)";
     return false;
 }
