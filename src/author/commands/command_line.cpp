@@ -142,7 +142,7 @@ void addArtWindowOptions(CLI::App& command, PresentationInputs& inputs) {
                 }
             },
             "tall art scrolls by itself once at the prompt, this\nmany rows a second (default 3; 0: off)")
-        ->type_name("ROWS_PER_S");
+        ->type_name("ROWS_PER_SECOND");
 }
 
 // The options that make a presentation of a person's files.
