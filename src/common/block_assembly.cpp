@@ -90,6 +90,14 @@ std::size_t largestExtensionSize() {
     return extension::kCellsAtVersion1 + std::size_t{extension::kMaximumRows} * extension::kBytesPerRow;
 }
 
+extension::Check readExtension(std::span<const uint8_t> bytes, extension::TallScreen& screen) {
+    if (bytes.size() > largestExtensionSize()) {
+        return extension::Check::TrailingBytes;
+    }
+    const auto size = static_cast<uint32_t>(bytes.size());
+    return extension::readTallScreen(bytes.data(), size, size, screen);
+}
+
 bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, std::string& error) {
     if (parts.cells.size() % extension::kBytesPerRow != 0) {
         error = "the tall screen has " + std::to_string(parts.cells.size()) + " bytes of cells, not whole rows of " +
@@ -141,7 +149,7 @@ bool findCarriedExtension(std::span<const uint8_t> executable, CarriedExtension&
     const std::size_t start = executable.size() - extension::kTrailerSize - size;
     const std::span<const uint8_t> bytes = executable.subspan(start, size);
     extension::TallScreen screen;
-    const extension::Check check = extension::readTallScreen(bytes.data(), size, size, screen);
+    const extension::Check check = readExtension(bytes, screen);
     if (check != extension::Check::Valid) {
         error = std::string("the extension its trailer gives does not read: ") + extension::describe(check);
         return false;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/block_extension.h"
 #include "formats/block_layout.h"
 
 namespace common {
@@ -65,6 +66,10 @@ struct TallScreenParts {
 // The largest extension there is: version 1's header and fields, and a
 // tall screen of the most rows a header can give.
 std::size_t largestExtensionSize();
+
+// Reads a whole extension (the bytes after a block) with the format's one
+// reader: Absent for none, Valid with `screen` filled in for one that reads.
+formats::extension::Check readExtension(std::span<const uint8_t> extension, formats::extension::TallScreen& screen);
 
 // The extension that carries the tall screen, in version 1's layout. False
 // with `error` when the cells are not whole rows or not a tall screen's

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/outputs/png_writer.h"
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
+#include "support/png_pixels.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -72,15 +72,6 @@ std::vector<uint32_t> expectedFrame(const Bytes& screen, double seconds) {
     return {pixels, pixels + 720 * 400};
 }
 
-std::vector<uint32_t> pixelsOf(const fs::path& png) {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    std::string error;
-    EXPECT_TRUE(frontend::readPng(png.string(), pixels, width, height, error)) << error;
-    return pixels;
-}
-
 // The moment the scroll to the end is shown: End a second into the wait
 // (which starts before 6 s), 34 rows later well before 14 s; Enter long after.
 constexpr const char* kScrollToTheEnd = "--keys end@wait+1,enter@wait+20";
@@ -117,8 +108,9 @@ TEST_F(TallArtCommand, TheHostPlayerCarriesEveryRowAndScrollsToTheEnd) {
     for (const std::string& source : {path("tall"), path("tall.block")}) {
         SCOPED_TRACE(source);
         const CommandResult info = run(kAuthor + " info " + source);
-        EXPECT_NE(info.output.find("tall screen:    59 rows, scrolled at the prompt; self-scroll at 3.01 rows a second"),
-                  std::string::npos)
+        EXPECT_NE(
+            info.output.find("tall screen:    59 rows, scrolled at the prompt; self-scroll at 3.01 rows a second"),
+            std::string::npos)
             << info.output;
         const CommandResult json = run(kAuthor + " info --json " + source);
         EXPECT_NE(json.output.find("\"tallScreen\": {\n    \"rows\": 59,\n    \"selfScroll\": 11,"), std::string::npos)
@@ -136,21 +128,24 @@ TEST_F(TallArtCommand, TheHostPlayerCarriesEveryRowAndScrollsToTheEnd) {
     const CommandResult played = run(path("tall") + " --display none " + kScrollToTheEnd + " --screenshot " +
                                      path("end.png") + "@" + std::to_string(kScrolledSeconds));
     ASSERT_EQ(played.exitCode, 0) << played.output;
-    EXPECT_TRUE(pixelsOf(path("end.png")) == end) << "the host player did not show the art's last 25 rows";
+    EXPECT_TRUE(testing_support::pngPixels(path("end.png")) == end)
+        << "the host player did not show the art's last 25 rows";
     // play runs the block file's extension too.
-    const CommandResult playedBlock = run(kAuthor + " play " + path("tall.block") + " --display none " +
-                                          kScrollToTheEnd + " --screenshot " + path("play.png") + "@" +
-                                          std::to_string(kScrolledSeconds));
+    const CommandResult playedBlock =
+        run(kAuthor + " play " + path("tall.block") + " --display none " + kScrollToTheEnd + " --screenshot " +
+            path("play.png") + "@" + std::to_string(kScrolledSeconds));
     ASSERT_EQ(playedBlock.exitCode, 0) << playedBlock.output;
-    EXPECT_TRUE(pixelsOf(path("play.png")) == end) << "play did not show the art's last 25 rows";
+    EXPECT_TRUE(testing_support::pngPixels(path("play.png")) == end) << "play did not show the art's last 25 rows";
     // render too: the frame of that moment.
     const CommandResult rendered = run(kAuthor + " render " + path("tall.block") + " --keys end@wait+1,enter@wait+9" +
                                        " --frames " + path("frames"));
     ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
     char frameName[32];
-    std::snprintf(frameName, sizeof frameName, "frame-%06llu.png",
-                  static_cast<unsigned long long>(pc::vga::beamAt(static_cast<uint64_t>(kScrolledSeconds * 1e9)).frame));
-    EXPECT_TRUE(pixelsOf(fs::path(path("frames")) / frameName) == end) << "render did not show the art's last 25 rows";
+    std::snprintf(
+        frameName, sizeof frameName, "frame-%06llu.png",
+        static_cast<unsigned long long>(pc::vga::beamAt(static_cast<uint64_t>(kScrolledSeconds * 1e9)).frame));
+    EXPECT_TRUE(testing_support::pngPixels(fs::path(path("frames")) / frameName) == end)
+        << "render did not show the art's last 25 rows";
 }
 
 TEST_F(TallArtCommand, RowsAndColumnsChooseWhatIsKept) {
@@ -179,14 +174,15 @@ TEST_F(TallArtCommand, RowsAndColumnsChooseWhatIsKept) {
     EXPECT_EQ(Bytes(lower.begin(), lower.begin() + 4000), rowsOf(bin, 29, 25));
     EXPECT_EQ(Bytes(lower.end() - 30 * kRowBytes, lower.end()), rowsOf(bin, 29, 30));
     // Columns 11-50 of each row, and blanks after them.
-    ASSERT_EQ(run(kAuthor + " build" + screen + " --columns 11-50 --rows 1-25 --block-out " + path("narrow.block"))
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        run(kAuthor + " build" + screen + " --columns 11-50 --rows 1-25 --block-out " + path("narrow.block")).exitCode,
+        0);
     const Bytes narrow = readBytes(path("narrow.block"));
     for (std::size_t row = 0; row < 25; ++row) {
         for (std::size_t column = 0; column < 80; ++column) {
             const std::size_t at = row * kRowBytes + column * 2;
-            const Bytes cell(narrow.begin() + static_cast<std::ptrdiff_t>(at), narrow.begin() + static_cast<std::ptrdiff_t>(at + 2));
+            const Bytes cell(narrow.begin() + static_cast<std::ptrdiff_t>(at),
+                             narrow.begin() + static_cast<std::ptrdiff_t>(at + 2));
             const Bytes expected = column < 40 ? Bytes{bin[at + 20], bin[at + 21]} : Bytes{0x20, 0x07};
             ASSERT_EQ(cell, expected) << "row " << row << ", column " << column;
         }
@@ -216,13 +212,18 @@ TEST_F(TallArtCommand, RowsAndColumnsChooseWhatIsKept) {
 }
 
 TEST_F(TallArtCommand, SelfScrollIsTheSpeedGivenInSixteenthsOfAScanLineAFrame) {
-    const std::string build = kAuthor + " build --screen " + (kArt / "bs-alove.bin").string() + " --block-out " +
-                              path("speed.block");
+    const std::string build =
+        kAuthor + " build --screen " + (kArt / "bs-alove.bin").string() + " --block-out " + path("speed.block");
     const struct Speed {
         const char* option;
         uint8_t byte;
-    } speeds[] = {{"", 11}, {"--self-scroll 3", 11}, {"--self-scroll 0", 0}, {"--self-scroll 4.38", 16},
-                  {"--self-scroll 0.14", 1}, {"--self-scroll 69.9", 255}, {"--self-scroll 1", 4}};
+    } speeds[] = {{"", 11},
+                  {"--self-scroll 3", 11},
+                  {"--self-scroll 0", 0},
+                  {"--self-scroll 4.38", 16},
+                  {"--self-scroll 0.14", 1},
+                  {"--self-scroll 69.9", 255},
+                  {"--self-scroll 1", 4}};
     for (const Speed& speed : speeds) {
         SCOPED_TRACE(speed.option);
         const CommandResult built = run(build + " " + speed.option);
@@ -237,9 +238,8 @@ TEST_F(TallArtCommand, SelfScrollIsTheSpeedGivenInSixteenthsOfAScanLineAFrame) {
         EXPECT_EQ(built.exitCode, 2) << built.output;
         EXPECT_NE(built.output.find("--self-scroll"), std::string::npos) << built.output;
     }
-    const CommandResult standard =
-        run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --self-scroll 3 --block-out " +
-            path("std.block"));
+    const CommandResult standard = run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() +
+                                       " --self-scroll 3 --block-out " + path("std.block"));
     EXPECT_EQ(standard.exitCode, 0) << standard.output;
     EXPECT_NE(standard.output.find("--self-scroll: the screen keeps 25 rows or fewer"), std::string::npos)
         << standard.output;
@@ -258,7 +258,8 @@ TEST_F(TallArtCommand, AnEarlierBuildServesAsATemplate) {
     EXPECT_NE(run(kAuthor + " info " + path("second")).output.find("tall screen:    40 rows"), std::string::npos);
     // Standard art from it is the player with that block and nothing after.
     const std::string endoom = " --screen " + (kArt / "endoom.bin").string();
-    ASSERT_EQ(run(kAuthor + " build" + endoom + " --template " + path("first") + " -o " + path("from-tall")).exitCode, 0);
+    ASSERT_EQ(run(kAuthor + " build" + endoom + " --template " + path("first") + " -o " + path("from-tall")).exitCode,
+              0);
     ASSERT_EQ(run(kAuthor + " build" + endoom + " -o " + path("from-player")).exitCode, 0);
     EXPECT_EQ(readBytes(path("from-tall")), readBytes(path("from-player")));
     EXPECT_EQ(readBytes(path("from-player")).size(), playerSize);
@@ -342,7 +343,8 @@ TEST_F(TallArtCommand, AnExtensionThatLiesIsRefused) {
         SCOPED_TRACE(test.name);
         writeBytes(path("lying"), test.bytes);
         fs::permissions(path("lying"), fs::perms::owner_all);
-        std::vector<std::string> commands = {" info " + path("lying"), " extract " + path("lying") + " -d " + path("out"),
+        std::vector<std::string> commands = {" info " + path("lying"),
+                                             " extract " + path("lying") + " -d " + path("out"),
                                              " play " + path("lying") + " --display none"};
         if (test.player) {
             commands.push_back(" build --screen " + (kArt / "endoom.bin").string() + " --template " + path("lying") +

@@ -33,8 +33,17 @@ uint8_t attributeOf(std::size_t row) { return static_cast<uint8_t>(row % 127 + 1
 
 // An uncompressed XBin of that image, `width` by `height`.
 Bytes xbinImage(uint16_t width, uint16_t height) {
-    Bytes bytes = {'X', 'B', 'I', 'N', 0x1A, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                   static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 16, 0};
+    Bytes bytes = {'X',
+                   'B',
+                   'I',
+                   'N',
+                   0x1A,
+                   static_cast<uint8_t>(width),
+                   static_cast<uint8_t>(width >> 8),
+                   static_cast<uint8_t>(height),
+                   static_cast<uint8_t>(height >> 8),
+                   16,
+                   0};
     for (std::size_t row = 0; row < height; ++row) {
         for (std::size_t column = 0; column < width; ++column) {
             bytes.push_back(characterOf(column));
@@ -72,9 +81,9 @@ std::string allWarnings(const ImportedScreen& screen) {
 TEST(TallArtImport, EachFixtureOf59RowsKeepsThemAll) {
     const Bytes bin = artFixture("bs-alove.bin");
     ASSERT_EQ(bin.size(), 59 * kRowBytes);
-    for (const auto& [name, format] : {std::pair{"bs-alove.bin", ScreenFormat::Binary},
-                                       std::pair{"bs-alove.xb", ScreenFormat::XBin},
-                                       std::pair{"bs-alove.ans", ScreenFormat::Ansi}}) {
+    for (const auto& [name, format] :
+         {std::pair{"bs-alove.bin", ScreenFormat::Binary}, std::pair{"bs-alove.xb", ScreenFormat::XBin},
+          std::pair{"bs-alove.ans", ScreenFormat::Ansi}}) {
         SCOPED_TRACE(name);
         const ImportedScreen screen = importOrFail(artFixture(name), format);
         ASSERT_EQ(screen.tallCells.size(), bin.size());
@@ -169,9 +178,11 @@ TEST(TallArtImport, AWindowPastTheArtIsRefused) {
         ArtWindow window;
         const char* fragment;
     } cases[] = {
-        {"rows past the last", {101, 120, 1, 0, true, false},
+        {"rows past the last",
+         {101, 120, 1, 0, true, false},
          "--rows 101-120 starts past the art's last row (it has 100 rows)"},
-        {"columns past the last", {1, 0, 201, 210, false, true},
+        {"columns past the last",
+         {1, 0, 201, 210, false, true},
          "--columns 201-210 starts past the art's last column (it is 200 columns wide)"},
     };
     for (const Case& test : cases) {
@@ -206,7 +217,11 @@ TEST(TallArtImport, AnsiAndTextKeepTheirRowsPast25) {
     const ImportedScreen lines = importOrFail(Bytes(text.begin(), text.end()), ScreenFormat::Text);
     ASSERT_EQ(lines.tallCells.size(), 30 * kRowBytes);
     EXPECT_EQ(std::string(lines.tallCells.begin() + 29 * kRowBytes, lines.tallCells.begin() + 29 * kRowBytes + 14),
-              std::string("l\x07i\x07n\x07" "e\x07 \x07" "3\x07" "0\x07", 14));
+              std::string("l\x07i\x07n\x07"
+                          "e\x07 \x07"
+                          "3\x07"
+                          "0\x07",
+                          14));
 }
 
 TEST(TallArtImport, RowsPastTheMostAPresentationHoldsAreCropped) {

@@ -13,7 +13,7 @@
 
 #include "author/executables/block_source.h"
 #include "author/executables/web_module.h"
-#include "frontend/outputs/png_writer.h"
+#include "support/png_pixels.h"
 #include "support/run_command.h"
 #include "support/tall_screens.h"
 #include "support/temp_folder.h"
@@ -106,8 +106,8 @@ protected:
     }
 
     static void write(const fs::path& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     testing_support::CommandResult author(const std::string& arguments) const {
@@ -115,15 +115,6 @@ protected:
     }
     std::string templateOption() const { return " --template " + (folder / "template").string(); }
 };
-
-std::vector<uint32_t> pixelsOf(const fs::path& png) {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    std::string error;
-    EXPECT_TRUE(frontend::readPng(png.string(), pixels, width, height, error)) << error;
-    return pixels;
-}
 
 TEST_F(TallArtWebCommand, ThePageCarriesEveryRowAndItsPosterTheFirst25) {
     const std::string art = (fs::path(TEXTSHOW_ART_FIXTURES_DIR) / "bs-alove.bin").string();
@@ -136,17 +127,18 @@ TEST_F(TallArtWebCommand, ThePageCarriesEveryRowAndItsPosterTheFirst25) {
     EXPECT_NE(info.output.find("tall screen:    59 rows"), std::string::npos) << info.output;
     // The poster is the piece as a viewer opens it: the same as of its
     // first 25 rows alone.
-    ASSERT_EQ(author("web --screen " + art + " --rows 1-25 -o " + (folder / "top").string() + templateOption()).exitCode,
-              0);
+    ASSERT_EQ(
+        author("web --screen " + art + " --rows 1-25 -o " + (folder / "top").string() + templateOption()).exitCode, 0);
     EXPECT_EQ(sectionPayload(readBytes(folder / "top" / "textshow.wasm")).size(), kBlockSize);
-    EXPECT_TRUE(pixelsOf(folder / "tall" / "poster.png") == pixelsOf(folder / "top" / "poster.png"));
+    EXPECT_TRUE(testing_support::pngPixels(folder / "tall" / "poster.png") ==
+                testing_support::pngPixels(folder / "top" / "poster.png"));
 }
 
 TEST_F(TallArtWebCommand, TheGalleryCaptionSaysTheRowsOfTallArt) {
     const fs::path art = TEXTSHOW_ART_FIXTURES_DIR;
-    const auto gallery = author("web --gallery " + (art / "bs-alove.bin").string() + " " +
-                                (art / "endoom.bin").string() + " -o " + (folder / "gallery").string() +
-                                templateOption());
+    const auto gallery =
+        author("web --gallery " + (art / "bs-alove.bin").string() + " " + (art / "endoom.bin").string() + " -o " +
+               (folder / "gallery").string() + templateOption());
     ASSERT_EQ(gallery.exitCode, 0) << gallery.output;
     const Bytes index = readBytes(folder / "gallery" / "index.html");
     const std::string html(index.begin(), index.end());

@@ -40,8 +40,7 @@ std::string seconds(double value) {
 
 std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> extension) {
     formats::extension::TallScreen screen;
-    const auto size = static_cast<uint32_t>(extension.size());
-    if (formats::extension::readTallScreen(extension.data(), size, size, screen) != formats::extension::Check::Valid) {
+    if (common::readExtension(extension, screen) != formats::extension::Check::Valid) {
         return std::nullopt;
     }
     TallScreenReport report;

@@ -64,10 +64,8 @@ int runBuild(const BuildRequest& request) {
         return kExitInput;
     }
     formats::extension::TallScreen tall;
-    const auto extensionSize = static_cast<uint32_t>(presentation.extension.size());
     if (dos && !outputPath.empty() &&
-        formats::extension::readTallScreen(presentation.extension.data(), extensionSize, extensionSize, tall) ==
-            formats::extension::Check::Valid &&
+        common::readExtension(presentation.extension, tall) == formats::extension::Check::Valid &&
         tall.rows > kDosMostTallRows) {
         reportError("the DOS player holds at most " + common::withThousands(kDosMostTallRows) +
                     " rows in conventional memory; this art keeps " + common::withThousands(tall.rows) +

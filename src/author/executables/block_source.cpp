@@ -98,9 +98,7 @@ bool readExtendedBlockFile(std::FILE* file, uint64_t size, const std::string& na
     }
     const std::span<const uint8_t> extension = std::span<const uint8_t>(bytes).subspan(formats::kBlockSize);
     formats::extension::TallScreen screen;
-    const auto extensionSize = static_cast<uint32_t>(extension.size());
-    const formats::extension::Check check =
-        formats::extension::readTallScreen(extension.data(), extensionSize, extensionSize, screen);
+    const formats::extension::Check check = common::readExtension(extension, screen);
     if (check != formats::extension::Check::Valid) {
         error = named + " is an extended block whose extension does not read: " + formats::extension::describe(check);
         return false;

@@ -132,8 +132,7 @@ bool findWasmBlock(std::span<const uint8_t> module, std::span<const uint8_t>& bl
     }
     const std::span<const uint8_t> after = section.payload.subspan(formats::kBlockSize);
     formats::extension::TallScreen screen;
-    const auto size = static_cast<uint32_t>(after.size());
-    const formats::extension::Check check = formats::extension::readTallScreen(after.data(), size, size, screen);
+    const formats::extension::Check check = common::readExtension(after, screen);
     if (check != formats::extension::Check::Valid && check != formats::extension::Check::Absent) {
         error = std::string("its \"") + kWasmBlockSectionName + "\" section holds " +
                 std::to_string(section.payload.size()) + " bytes, and those after the block are no extension: " +
