@@ -3,12 +3,26 @@
 #include <algorithm>
 #include <iterator>
 
+#include "formats/block_extension.h"
+
 namespace common {
 
 namespace {
 
+namespace extension = formats::extension;
+
 std::span<uint8_t> area(BlockBytes& block, uint16_t offset, uint16_t size) {
     return std::span<uint8_t>(block).subspan(offset, size);
+}
+
+void appendWord16(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void appendWord32(std::vector<uint8_t>& bytes, uint32_t value) {
+    appendWord16(bytes, static_cast<uint16_t>(value & 0xFFFF));
+    appendWord16(bytes, static_cast<uint16_t>(value >> 16));
 }
 
 }  // namespace
@@ -63,6 +77,84 @@ bool buildBlock(const BlockParts& parts, BlockBytes& block, std::string& error) 
         return false;
     }
     block = built;
+    return true;
+}
+
+std::vector<uint8_t> extendedBlockBytes(const ExtendedBlock& extended) {
+    std::vector<uint8_t> bytes(extended.block.begin(), extended.block.end());
+    bytes.insert(bytes.end(), extended.extension.begin(), extended.extension.end());
+    return bytes;
+}
+
+std::size_t largestExtensionSize() {
+    return extension::kCellsAtVersion1 + std::size_t{extension::kMaximumRows} * extension::kBytesPerRow;
+}
+
+extension::Check readExtension(std::span<const uint8_t> bytes, extension::TallScreen& screen) {
+    if (bytes.size() > largestExtensionSize()) {
+        return extension::Check::TrailingBytes;
+    }
+    const auto size = static_cast<uint32_t>(bytes.size());
+    return extension::readTallScreen(bytes.data(), size, size, screen);
+}
+
+bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, std::string& error) {
+    if (parts.cells.size() % extension::kBytesPerRow != 0) {
+        error = "the tall screen has " + std::to_string(parts.cells.size()) + " bytes of cells, not whole rows of " +
+                std::to_string(extension::kBytesPerRow);
+        return false;
+    }
+    const std::size_t rows = parts.cells.size() / extension::kBytesPerRow;
+    if (rows < extension::kMinimumRows || rows > extension::kMaximumRows) {
+        error = "the tall screen has " + std::to_string(rows) + " rows; an extension holds " +
+                std::to_string(extension::kMinimumRows) + " to " + std::to_string(extension::kMaximumRows);
+        return false;
+    }
+    std::vector<uint8_t> bytes(std::begin(extension::kSignature), std::end(extension::kSignature));
+    appendWord16(bytes, extension::kVersion1);
+    appendWord32(bytes, static_cast<uint32_t>(extension::kCellsAtVersion1 - extension::kHeaderSize + parts.cells.size()));
+    appendWord16(bytes, extension::kFieldsSizeVersion1);
+    appendWord16(bytes, static_cast<uint16_t>(rows));
+    bytes.push_back(parts.selfScroll);
+    bytes.push_back(0);  // reserved
+    bytes.insert(bytes.end(), parts.cells.begin(), parts.cells.end());
+    built = std::move(bytes);
+    return true;
+}
+
+void appendExtensionWithTrailer(std::vector<uint8_t>& executable, std::span<const uint8_t> carried) {
+    executable.insert(executable.end(), carried.begin(), carried.end());
+    appendWord32(executable, static_cast<uint32_t>(carried.size()));
+    executable.insert(executable.end(), std::begin(extension::kTrailerSignature), std::end(extension::kTrailerSignature));
+}
+
+bool findCarriedExtension(std::span<const uint8_t> executable, CarriedExtension& carried, std::string& error) {
+    carried = CarriedExtension{executable.size(), {}};
+    if (executable.size() < extension::kTrailerSize) {
+        return true;
+    }
+    const std::span<const uint8_t> trailer = executable.last(extension::kTrailerSize);
+    if (!std::equal(std::begin(extension::kTrailerSignature), std::end(extension::kTrailerSignature),
+                    trailer.begin() + extension::kTrailerSignatureAt)) {
+        return true;
+    }
+    const uint32_t size = extension::readTrailer(trailer.data(), static_cast<uint32_t>(std::min<std::size_t>(
+                                                                      executable.size(), UINT32_MAX)));
+    if (size == 0) {
+        error = "its extension's trailer gives a size of " +
+                std::to_string(extension::word32(trailer.data() + extension::kTrailerSizeAt)) +
+                " bytes, more than the file holds before it (or none)";
+        return false;
+    }
+    const std::size_t start = executable.size() - extension::kTrailerSize - size;
+    const std::span<const uint8_t> bytes = executable.subspan(start, size);
+    extension::TallScreen screen;
+    const extension::Check check = readExtension(bytes, screen);
+    if (check != extension::Check::Valid) {
+        error = std::string("the extension its trailer gives does not read: ") + extension::describe(check);
+        return false;
+    }
+    carried = CarriedExtension{start, bytes};
     return true;
 }
 

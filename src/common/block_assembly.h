@@ -3,7 +3,10 @@
 // The one assembler of presentation blocks (see formats/block_layout.h for
 // their layout), used by the build tools for the built-in block and by the
 // authoring tool for a person's: a screen image, the option bytes, and
-// optionally a font and a song, written into their areas.
+// optionally a font and a song, written into their areas. It also makes
+// the block's extension (formats/block_extension.h) of a tall screen, and
+// puts an extension at the end of an executable with the trailer its
+// player looks for there.
 
 #include <stdint.h>
 
@@ -11,7 +14,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "formats/block_extension.h"
 #include "formats/block_layout.h"
 
 namespace common {
@@ -39,5 +44,54 @@ bool placeBlockParts(const BlockParts& parts, BlockBytes& block, std::string& er
 
 // A new block of the parts: the areas a part does not fill hold filler.
 bool buildBlock(const BlockParts& parts, BlockBytes& block, std::string& error);
+
+// A block and the extension that follows it (empty for a standard block).
+struct ExtendedBlock {
+    BlockBytes block{};
+    std::vector<uint8_t> extension;
+};
+
+// An extended block's bytes as a file holds them: the block, then at once
+// its extension.
+std::vector<uint8_t> extendedBlockBytes(const ExtendedBlock& extended);
+
+// A tall screen: its cells, 80 to a row and character then attribute, as
+// many rows as there are (formats::extension::kMinimumRows to kMaximumRows),
+// and the self-scroll byte (sixteenths of a scan line a frame, 0 for off).
+struct TallScreenParts {
+    std::span<const uint8_t> cells;
+    uint8_t selfScroll = 0;
+};
+
+// The largest extension there is: version 1's header and fields, and a
+// tall screen of the most rows a header can give.
+std::size_t largestExtensionSize();
+
+// Reads a whole extension (the bytes after a block) with the format's one
+// reader: Absent for none, Valid with `screen` filled in for one that reads.
+formats::extension::Check readExtension(std::span<const uint8_t> extension, formats::extension::TallScreen& screen);
+
+// The extension that carries the tall screen, in version 1's layout. False
+// with `error` when the cells are not whole rows or not a tall screen's
+// number of them.
+bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& extension, std::string& error);
+
+// Appends `extension` and the trailer that gives its size to an
+// executable's bytes: the player finds it from its file's last 12 bytes.
+void appendExtensionWithTrailer(std::vector<uint8_t>& executable, std::span<const uint8_t> extension);
+
+// What an executable's bytes carry at their end: the executable's own
+// bytes (those before any extension) and the extension (empty for none).
+struct CarriedExtension {
+    std::size_t executableSize = 0;
+    std::span<const uint8_t> extension;
+};
+
+// Finds the extension and trailer at the end of `executable`, as the
+// player reads them. A file whose last bytes are no trailer carries none.
+// False with `error` when the trailer is there but lies: it gives more
+// bytes than the file holds before it, or bytes that are not an extension
+// that reads.
+bool findCarriedExtension(std::span<const uint8_t> executable, CarriedExtension& carried, std::string& error);
 
 }  // namespace common

@@ -79,7 +79,7 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         const std::string exe = path(std::string(art) + ".exe");
         const CommandResult built = run(kAuthor + " build --screen " + (kArt / art).string() + " --song " +
                                         (kSongs / "01.cmf").string() + " --open dissolve --reveal fadein --close fold" +
-                                        " --prompt-row 12 -o " + exe);
+                                        " --prompt-row 12 --self-scroll 0 -o " + exe);
         ASSERT_EQ(built.exitCode, 0) << built.output;
         ASSERT_TRUE(fs::status(exe).permissions() == fs::status(kPlayer).permissions());
 
@@ -95,7 +95,8 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         EXPECT_TRUE(std::equal(song.begin(), song.end(), original.begin()));
         EXPECT_EQ(std::vector<uint8_t>(song.end() - 3, song.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
         const std::vector<uint8_t> screen = readBytes(fs::path(out) / "screen.bin");
-        ASSERT_EQ(screen.size(), 4000u);
+        // Tall art comes back with all its rows.
+        ASSERT_EQ(screen.size(), std::string(art).starts_with("bs-alove.") ? 59u * 160u : 4000u);
         EXPECT_EQ(readBytes(fs::path(out) / "font.f16").size(), 4096u);
         const std::vector<uint8_t> options = readBytes(fs::path(out) / "options.json");
         EXPECT_NE(std::string(options.begin(), options.end()).find("\"open\": \"dissolve\""), std::string::npos);
@@ -103,7 +104,7 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         // Building again from what came out gives the same presentation.
         const std::string again = path(std::string(art) + ".again.exe");
         ASSERT_EQ(run(kAuthor + " build --screen " + out + "/screen.bin --font " + out + "/font.f16 --song " + out +
-                      "/song.cmf --open dissolve --reveal fadein --close fold --prompt-row 12" +
+                      "/song.cmf --open dissolve --reveal fadein --close fold --prompt-row 12 --self-scroll 0" +
                       (std::string(art).ends_with(".xb") ? " --custom-font" : "") + " -o " + again)
                       .exitCode,
                   0);
@@ -114,7 +115,8 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         }
 
         // At 3 s the image is up (the opening dissolve and the fade in are
-        // over) and the presentation waits for Enter.
+        // over) and the presentation waits for Enter; tall art, not
+        // scrolling by itself, shows its first 25 rows.
         if (!std::string(art).ends_with(".xb")) {
             const std::string shot = path(std::string(art) + ".png");
             const CommandResult played =

@@ -4,6 +4,8 @@
 #include <span>
 
 #include "author/commands/effect_names.h"
+#include "author/commands/self_scroll_speed.h"
+#include "formats/block_extension.h"
 #include "author/commands/shown_text.h"
 
 namespace author {
@@ -35,6 +37,25 @@ std::string seconds(double value) {
 }
 
 }  // namespace
+
+std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> extension) {
+    formats::extension::TallScreen screen;
+    if (common::readExtension(extension, screen) != formats::extension::Check::Valid) {
+        return std::nullopt;
+    }
+    TallScreenReport report;
+    report.rows = screen.rows;
+    report.selfScroll = screen.selfScroll;
+    report.selfScrollRowsPerSecond = selfScrollRowsPerSecond(screen.selfScroll);
+    report.cells = extension.subspan(screen.cellsAt, screen.cellsSize);
+    return report;
+}
+
+BlockReport describeBlock(const common::ExtendedBlock& presentation) {
+    BlockReport report = describeBlock(presentation.block);
+    report.tallScreen = describeTallScreen(presentation.extension);
+    return report;
+}
 
 BlockReport describeBlock(const Block& block) {
     BlockReport report;
@@ -83,6 +104,15 @@ std::string reportAsJson(const BlockReport& report) {
                 ",\n    \"transposes\": " + (song.transposes ? "true" : "false") +
                 ",\n    \"bytes\": " + std::to_string(song.songLength) + "\n  }";
     }
+    json += ",\n  \"tallScreen\": ";
+    if (!report.tallScreen) {
+        json += "null";
+    } else {
+        const TallScreenReport& tall = *report.tallScreen;
+        json += "{\n    \"rows\": " + std::to_string(tall.rows) + ",\n    \"selfScroll\": " +
+                std::to_string(tall.selfScroll) + ",\n    \"selfScrollRowsPerSecond\": " +
+                seconds(tall.selfScrollRowsPerSecond) + "\n  }";
+    }
     return json + "\n}\n";
 }
 
@@ -92,6 +122,16 @@ std::string reportAsText(const BlockReport& report) {
                        (report.promptRow >= 1 && report.promptRow <= 23 ? std::to_string(report.promptRow)
                                                                          : "none (" + std::to_string(report.promptRow) + ")") +
                        "\ncustom font:    " + (report.customFont ? "yes" : "no") + "\n";
+    if (report.tallScreen) {
+        const TallScreenReport& tall = *report.tallScreen;
+        text += "tall screen:    " + std::to_string(tall.rows) + " rows, scrolled at the prompt; " +
+                (tall.selfScroll == 0 ? std::string("no self-scroll")
+                                      : "self-scroll at " + seconds(tall.selfScrollRowsPerSecond) + " rows a second (" +
+                                            std::to_string(tall.selfScroll) + "/16 scan line a frame)") +
+                "\n";
+    } else {
+        text += "tall screen:    none (25 rows)\n";
+    }
     if (!report.song) {
         return text + "song:           " + (report.songProblem.empty() ? "none" : "unreadable: " + report.songProblem) + "\n";
     }

@@ -1,15 +1,28 @@
 #pragma once
 
 // What a presentation block holds, for info and extract: its options by
-// name and its song's header.
+// name, its song's header, and the tall screen of its extension.
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "author/commands/presentation_inputs.h"
 #include "author/songs/song_check.h"
 
 namespace author {
+
+struct TallScreenReport {
+    uint16_t rows = 0;
+    uint8_t selfScroll = 0;  // the extension's byte
+    double selfScrollRowsPerSecond = 0.0;
+    std::span<const uint8_t> cells;  // every row's, within the extension given
+};
+
+// The tall screen an extension describes, read by its one reader; nothing
+// for an extension that is empty or does not read.
+std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> extension);
 
 struct BlockReport {
     std::string openEffect;
@@ -20,9 +33,12 @@ struct BlockReport {
     std::array<uint8_t, 5> options{};
     std::optional<SongInfo> song;  // when the music area starts with the CMF "C"
     std::string songProblem;       // why the song's header could not be read
+    std::optional<TallScreenReport> tallScreen;
 };
 
 BlockReport describeBlock(const Block& block);
+// With the tall screen of the presentation's extension.
+BlockReport describeBlock(const common::ExtendedBlock& presentation);
 std::string reportAsText(const BlockReport& report);
 std::string reportAsJson(const BlockReport& report);
 // The options alone, as extract writes them.

@@ -2,10 +2,13 @@
 
 #include "author/commands/commands.h"
 #include "author/executables/block_source.h"
+#include "author/executables/dos_executable.h"
 #include "author/executables/executable_block.h"
 #include "author/commands/presentation_inputs.h"
 #include "common/atomic_file.h"
+#include "common/file_reading.h"
 #include "common/printable.h"
+#include "formats/block_extension.h"
 
 namespace author {
 
@@ -26,7 +29,8 @@ int runBuild(const BuildRequest& request) {
     const std::string& target = request.target;
     std::string error;
     if (outputPath.empty() && blockOutPath.empty()) {
-        reportError("build needs -o OUT (an executable) or --block-out FILE (the 38,101-byte block)");
+        reportError("build needs -o OUT (an executable) or --block-out FILE (the 38,101-byte block, and its "
+                    "extension for tall art)");
         return kExitUsage;
     }
 
@@ -37,9 +41,11 @@ int runBuild(const BuildRequest& request) {
     const bool dos = target == "dos";
     const std::string templatePath =
         dos && inputs.templatePath.empty() ? defaultDosTemplatePath() : templatePathOf(inputs);
-    Block templateBlock{};
+    // The template's extension is read (and set aside) too, so one that
+    // lies is refused before anything is written.
+    common::ExtendedBlock templatePresentation;
     BlockLocation templateLocation;
-    if (!readBlockFromExecutable(templatePath, templateBlock, templateLocation, error)) {
+    if (!readBlockFromExecutable(templatePath, templatePresentation, templateLocation, error)) {
         reportError("template: " + error +
                     (dos && inputs.templatePath.empty() ? " (this tool was built without the DOS player, or it was "
                                                           "moved; give one with --template TEXTSHOW.EXE)"
@@ -51,18 +57,28 @@ int runBuild(const BuildRequest& request) {
                                                                     : "a DOS player; build it with --target dos"));
         return kExitUsage;
     }
-    Block block{};
+    common::ExtendedBlock presentation;
     std::vector<std::string> warnings;
-    if (!assembleBlock(inputs, templateBlock, block, warnings, error)) {
+    if (!assembleBlock(inputs, templatePresentation.block, presentation, warnings, error)) {
         reportError(error);
         return kExitInput;
     }
+    formats::extension::TallScreen tall;
+    if (dos && !outputPath.empty() &&
+        common::readExtension(presentation.extension, tall) == formats::extension::Check::Valid &&
+        tall.rows > kDosMostTallRows) {
+        reportError("the DOS player holds at most " + common::withThousands(kDosMostTallRows) +
+                    " rows in conventional memory; this art keeps " + common::withThousands(tall.rows) +
+                    ": choose rows with --rows FIRST-LAST");
+        return kExitInput;
+    }
     reportWarnings(warnings);
-    if (!outputPath.empty() && !writeExecutableWithBlock(templatePath, block, outputPath, error)) {
+    if (!outputPath.empty() && !writeExecutableWithBlock(templatePath, presentation, outputPath, error)) {
         reportError(error);
         return kExitOutput;
     }
-    if (!blockOutPath.empty() && !common::writeFileAtomically(blockOutPath, block, error)) {
+    if (!blockOutPath.empty() &&
+        !common::writeFileAtomically(blockOutPath, common::extendedBlockBytes(presentation), error)) {
         reportError(error);
         return kExitOutput;
     }

@@ -12,6 +12,7 @@
 
 #include "author/commands/commands.h"
 #include "author/commands/effect_names.h"
+#include "author/commands/self_scroll_speed.h"
 #include "common/unexpected_argument.h"
 
 namespace author {
@@ -34,7 +35,14 @@ constexpr const char* kInputsFooter =
     "an XBin's. Songs: CMF up to 30,000 bytes, or a .mid/.midi file converted\n"
     "with the default bank (or --bank FILE). What is not given stays as the\n"
     "template has it (its song and font); options not given are slidedown,\n"
-    "rollin, fadeout and no prompt row (--prompt-row 23 puts one on row 23).";
+    "rollin, fadeout and no prompt row (--prompt-row 23 puts one on row 23).\n\n"
+    "Art taller than 25 rows is kept whole: the player shows its first 25\n"
+    "rows and scrolls it at the prompt (Up, Down, PgUp, PgDn, Home, End), and\n"
+    "scrolls it by itself once from top to bottom at 3 rows a second unless\n"
+    "--self-scroll says otherwise (0: it waits for the keys). --rows 1-25\n"
+    "keeps a standard screen of the first 25 rows. Art wider than 80 columns\n"
+    "is cropped to its first 80 unless --columns chooses others. The DOS\n"
+    "player holds at most 3,000 rows.";
 
 void addEffectOption(CLI::App& command, const std::string& name, EffectSlot slot, std::optional<uint8_t>& effect,
                      const std::string& help) {
@@ -79,6 +87,64 @@ void addMidiFitOptions(CLI::App& command, MidiConversionOptions& options) {
         ->type_name("SECONDS");
 }
 
+// A range "FIRST-LAST" of rows or columns, from 1, both kept.
+bool parseRange(const std::string& text, std::size_t& first, std::size_t& last) {
+    const std::size_t dash = text.find('-');
+    const auto isNumber = [](const std::string& part) {
+        return !part.empty() && part.size() <= 9 && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dash == std::string::npos || !isNumber(text.substr(0, dash)) || !isNumber(text.substr(dash + 1))) {
+        return false;
+    }
+    first = std::stoul(text.substr(0, dash));
+    last = std::stoul(text.substr(dash + 1));
+    return first >= 1 && first <= last;
+}
+
+// The options that choose what of a person's art is kept, and how a tall
+// screen scrolls.
+void addArtWindowOptions(CLI::App& command, PresentationInputs& inputs) {
+    command
+        .add_option_function<std::string>(
+            "--rows",
+            [&inputs](const std::string& text) {
+                ArtWindow& window = inputs.window;
+                if (!parseRange(text, window.firstRow, window.lastRow)) {
+                    throw CLI::ValidationError("--rows", "takes FIRST-LAST, rows from 1 (1-25 for a standard "
+                                                         "screen), not \"" + text + "\"");
+                }
+                window.rowsChosen = true;
+            },
+            "the art's rows to keep, from 1 (default: all; more\nthan 25 scroll at the prompt)")
+        ->type_name("FIRST-LAST");
+    command
+        .add_option_function<std::string>(
+            "--columns",
+            [&inputs](const std::string& text) {
+                ArtWindow& window = inputs.window;
+                if (!parseRange(text, window.firstColumn, window.lastColumn) ||
+                    window.lastColumn - window.firstColumn >= kScreenColumns) {
+                    throw CLI::ValidationError("--columns", "takes FIRST-LAST, at most 80 columns from 1, not \"" +
+                                                                text + "\"");
+                }
+                window.columnsChosen = true;
+            },
+            "the art's columns to keep, at most 80 (default: 1-80)")
+        ->type_name("FIRST-LAST");
+    command
+        .add_option_function<double>(
+            "--self-scroll",
+            [&inputs](double rowsPerSecond) {
+                std::string error;
+                inputs.selfScroll = selfScrollByte(rowsPerSecond, error);
+                if (!inputs.selfScroll) {
+                    throw CLI::ValidationError("--self-scroll", error);
+                }
+            },
+            "tall art scrolls by itself once at the prompt, this\nmany rows a second (default 3; 0: off)")
+        ->type_name("ROWS_PER_SECOND");
+}
+
 // The options that make a presentation of a person's files.
 // `withPlayerTemplate`: --template names the player whose block is the
 // starting point (web's --template names its page's files instead).
@@ -111,6 +177,7 @@ void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPla
             "the prompt line's row, 1-23 (0: no prompt)")
         ->type_name("N");
     command.add_flag("--custom-font", inputs.customFont, "show the block's font (on by itself for --font or an XBin)");
+    addArtWindowOptions(command, inputs);
     if (withPlayerTemplate) {
         command
             .add_option("--template", inputs.templatePath, "the player to copy (default: the textshow beside this tool)")
@@ -129,14 +196,16 @@ void describeBuild(CLI::App& cli, BuildRequest& request) {
                               "tool; with --target dos, the DOS player TEXTSHOW.EXE, which needs a 386\n"
                               "and plays its song with TEXTFM.COM loaded) whose presentation holds the\n"
                               "given screen, font, song and options; --block-out writes just the\n"
-                              "38,101-byte block.\n\n") +
+                              "38,101-byte block, followed by its extension (the tall screen) for\n"
+                              "art taller than 25 rows, which OUT carries at its end.\n\n") +
                   kInputsFooter);
 }
 
 void describeReaders(CLI::App& cli, ExtractRequest& extract, InfoRequest& info) {
     constexpr const char* kSources =
         "EXE_OR_BLOCK: either player (host or DOS), a block, or a web page's\nfolder or textshow.wasm";
-    CLI::App* extracting = cli.add_subcommand("extract", "screen.bin, font.f16, song.cmf and options.json");
+    CLI::App* extracting = cli.add_subcommand(
+        "extract", "screen.bin (every row of a tall screen), font.f16, song.cmf and\noptions.json");
     extracting->add_option("EXE_OR_BLOCK", extract.source, "the presentation")->type_name("")->required();
     extracting->add_option("-d", extract.folder, "the folder to write them in")->type_name("DIR")->required();
     extracting->footer(kSources);

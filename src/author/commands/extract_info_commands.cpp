@@ -27,12 +27,15 @@ std::span<const uint8_t> textBytes(const std::string& text) {
 int runExtract(const ExtractRequest& request) {
     const std::string& source = request.source;
     const std::string& folder = request.folder;
-    Block block{};
+    common::ExtendedBlock presentation;
     std::string error;
-    if (!readBlockSource(source, block, error)) {
+    if (!readBlockSource(source, presentation, error)) {
         reportError(error);
         return kExitInput;
     }
+    const Block& block = presentation.block;
+    // screen.bin is every row of a tall screen, else the block's 25.
+    const std::optional<TallScreenReport> tall = describeTallScreen(presentation.extension);
     // A new (or empty) folder appears with all four files or not at all; a
     // folder that holds other files may be a person's, so the four are
     // written into it, each whole.
@@ -46,7 +49,8 @@ int runExtract(const ExtractRequest& request) {
     const std::span<const uint8_t> area = all.subspan(formats::kMusicAreaOffset, formats::kMusicAreaSize);
     const std::filesystem::path base = stagedWhole ? staged.path() : std::filesystem::path(folder);
     const bool written =
-        writeFile(base / "screen.bin", all.subspan(formats::kScreenImageOffset, formats::kScreenImageSize), error) &&
+        writeFile(base / "screen.bin",
+                  tall ? tall->cells : all.subspan(formats::kScreenImageOffset, formats::kScreenImageSize), error) &&
         writeFile(base / "font.f16", all.subspan(formats::kFontImageOffset, formats::kFontImageSize), error) &&
         writeFile(base / "song.cmf", area.first(songExtent(area)), error) &&
         writeFile(base / "options.json", textBytes(optionsAsJson(describeBlock(block))), error) &&
@@ -62,13 +66,13 @@ int runInfo(const InfoRequest& request) {
     const bool json = request.json;
     PresentationChoice choice;
     choice.source = request.source;
-    Block block{};
+    common::ExtendedBlock presentation;
     std::string error;
-    if (!choosePresentationBlock(choice, block, error)) {
+    if (!choosePresentationBlock(choice, presentation, error)) {
         reportError(error);
         return kExitInput;
     }
-    const BlockReport report = describeBlock(block);
+    const BlockReport report = describeBlock(presentation);
     std::fputs((json ? reportAsJson(report) : reportAsText(report)).c_str(), stdout);
     return 0;
 }

@@ -95,9 +95,9 @@ bool holdsOnlyFrames(const std::filesystem::path& folder) {
 }  // namespace
 
 int runPlay(const PlayRequest& request) {
-    Block block{};
+    common::ExtendedBlock presentation;
     std::string error;
-    if (!choosePresentationBlock(request.presentation, block, error)) {
+    if (!choosePresentationBlock(request.presentation, presentation, error)) {
         reportError(error);
         return kExitInput;
     }
@@ -106,9 +106,11 @@ int runPlay(const PlayRequest& request) {
         reportError(folder.error());
         return kExitOutput;
     }
+    // The player takes the block and its extension as one file.
     const std::filesystem::path blockPath = folder.path() / "presentation.blk";
+    const std::vector<uint8_t> bytes = common::extendedBlockBytes(presentation);
     std::ofstream file(blockPath, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) {
         reportError("cannot write the presentation to \"" + blockPath.string() + "\"");
@@ -125,9 +127,9 @@ int runPlay(const PlayRequest& request) {
 }
 
 int runRender(const RenderRequest& request) {
-    Block block{};
+    common::ExtendedBlock presentation;
     std::string error;
-    if (!choosePresentationBlock(request.presentation, block, error)) {
+    if (!choosePresentationBlock(request.presentation, presentation, error)) {
         reportError(error);
         return kExitInput;
     }
@@ -169,8 +171,10 @@ int runRender(const RenderRequest& request) {
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
     Progress progress;
     run.observers.push_back(&progress);
-    std::copy(block.begin(), block.end(), core::presentationBlock);
-    const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
+    std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
+    pc::ProgramImage program = app::playerProgram();
+    program.extension = presentation.extension;
+    const frontend::PresentationResult result = frontend::runPresentation(program, run);
     for (const std::string& message : result.errors) {
         reportError(message);
     }

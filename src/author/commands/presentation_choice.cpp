@@ -17,15 +17,15 @@ PresentationChoice withScreenAsGiven(const PresentationChoice& choice) {
     return asScreen;
 }
 
-bool choosePresentationBlock(const PresentationChoice& given, Block& block, std::string& error,
-                             const std::string& about) {
+bool choosePresentationBlock(const PresentationChoice& given, common::ExtendedBlock& presentation,
+                             std::string& error, const std::string& about) {
     const PresentationChoice choice = withScreenAsGiven(given);
     if (!choice.source.empty() && !choice.inputs.screenPath.empty() && !namesPresentation(choice.source)) {
         error = "\"" + choice.source + "\" is not a presentation, and --screen gives the screen: give one of them";
         return false;
     }
     if (!choice.source.empty()) {
-        return readBlockSource(choice.source, block, error);
+        return readBlockSource(choice.source, presentation, error);
     }
     Block templateBlock{};
     if (!readBlockFromExecutable(templatePathOf(choice.inputs), templateBlock, error)) {
@@ -33,7 +33,7 @@ bool choosePresentationBlock(const PresentationChoice& given, Block& block, std:
         return false;
     }
     std::vector<std::string> warnings;
-    if (!assembleBlock(choice.inputs, templateBlock, block, warnings, error)) {
+    if (!assembleBlock(choice.inputs, templateBlock, presentation, warnings, error)) {
         return false;
     }
     if (!about.empty()) {

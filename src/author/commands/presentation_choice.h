@@ -14,10 +14,11 @@ namespace author {
 // taken as the screen, as --screen would give it.
 PresentationChoice withScreenAsGiven(const PresentationChoice& choice);
 
-// Fills `block` (from `choice` as withScreenAsGiven takes it); warnings of
-// the build from inputs are reported on stderr, each after `about` when
-// given (a gallery names the file they are about).
-bool choosePresentationBlock(const PresentationChoice& choice, Block& block, std::string& error,
-                             const std::string& about = "");
+// Fills `presentation`, the block and its extension (from `choice` as
+// withScreenAsGiven takes it); warnings of the build from inputs are
+// reported on stderr, each after `about` when given (a gallery names the
+// file they are about).
+bool choosePresentationBlock(const PresentationChoice& choice, common::ExtendedBlock& presentation,
+                             std::string& error, const std::string& about = "");
 
 }  // namespace author

@@ -11,6 +11,7 @@
 #include "author/importers/font_import.h"
 #include "author/songs/midi_to_cmf.h"
 #include "author/importers/screen_import.h"
+#include "author/commands/self_scroll_speed.h"
 #include "author/songs/song_check.h"
 #include "common/block_assembly.h"
 #include "common/file_reading.h"
@@ -50,20 +51,32 @@ std::string templatePathOf(const PresentationInputs& inputs) {
     return inputs.templatePath.empty() ? defaultTemplatePath() : inputs.templatePath;
 }
 
-bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, Block& block,
+bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, common::ExtendedBlock& presentation,
                    std::vector<std::string>& warnings, std::string& error) {
     if (inputs.screenPath.empty()) {
         error = "no screen given (--screen FILE: .bin, .ans, .xb or plain text)";
         return false;
     }
-    block = templateBlock;
+    Block block = templateBlock;
     common::BlockParts parts;
     ImportedScreen screen;
-    if (!importScreen(inputs.screenPath, screen, error)) {
+    if (!importScreen(inputs.screenPath, screen, error, inputs.window)) {
         return false;
     }
     warnings.insert(warnings.end(), screen.warnings.begin(), screen.warnings.end());
     parts.screen = screen.cells;
+    std::vector<uint8_t> extension;
+    if (!screen.tallCells.empty()) {
+        std::string ignored;
+        const uint8_t selfScroll =
+            inputs.selfScroll.value_or(selfScrollByte(kDefaultSelfScrollRowsPerSecond, ignored).value_or(0));
+        if (!common::buildExtension({screen.tallCells, selfScroll}, extension, error)) {
+            error = "\"" + inputs.screenPath + "\": " + error;
+            return false;
+        }
+    } else if (inputs.selfScroll.value_or(0) != 0) {
+        warnings.push_back("--self-scroll: the screen keeps 25 rows or fewer, so it has nothing to scroll");
+    }
 
     bool customFont = inputs.customFont;
     std::array<uint8_t, formats::kFontImageSize> font{};
@@ -126,7 +139,12 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
     parts.options[formats::kPromptRowIndex] = inputs.promptRow.value_or(defaults[formats::kPromptRowIndex]);
     parts.options[formats::kCustomFontFlagIndex] =
         customFont ? formats::kCustomFontOn : defaults[formats::kCustomFontFlagIndex];
-    return common::placeBlockParts(parts, block, error);
+    if (!common::placeBlockParts(parts, block, error)) {
+        return false;
+    }
+    presentation.block = block;
+    presentation.extension = std::move(extension);
+    return true;
 }
 
 }  // namespace author

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "author/importers/screen_import.h"
 #include "author/songs/midi_to_cmf.h"
 #include "common/block_assembly.h"
 #include "formats/block_layout.h"
@@ -32,6 +33,12 @@ struct PresentationInputs {
     std::optional<uint8_t> closeEffect;
     std::optional<uint8_t> promptRow;
     bool customFont = false;
+    // The art's rows and columns kept (--rows, --columns): all rows, and
+    // the first 80 columns, unless chosen.
+    ArtWindow window;
+    // The tall screen's self-scroll byte (--self-scroll); none: the
+    // default speed (self_scroll_speed.h).
+    std::optional<uint8_t> selfScroll;
 };
 
 // A new presentation's options (formats::kNewPresentationOptions): as the
@@ -52,8 +59,10 @@ std::string defaultDosTemplatePath();
 std::string defaultWebTemplatePath();
 
 // Builds the block: imports the screen (and its font, for an XBin), the
-// font and the song, and sets the options. Warnings are the importers'.
-bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, Block& block,
+// font and the song, and sets the options. Art of more than 25 rows kept
+// gives the block an extension of its tall screen, whose first 25 rows the
+// block's screen holds. Warnings are the importers'.
+bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock, common::ExtendedBlock& presentation,
                    std::vector<std::string>& warnings, std::string& error);
 
 }  // namespace author

@@ -44,8 +44,8 @@ int runWeb(const WebRequest& request) {
         choice.source = request.sources.front();
     }
 
-    Block block{};
-    if (!choosePresentationBlock(choice, block, error)) {
+    common::ExtendedBlock presentation;
+    if (!choosePresentationBlock(choice, presentation, error)) {
         reportError(error);
         return kExitInput;
     }
@@ -55,16 +55,16 @@ int runWeb(const WebRequest& request) {
         return kExitInput;
     }
     std::vector<uint8_t> module;
-    if (!wasmModuleWithBlock(files.module, block, module, error)) {
+    if (!wasmModuleWithBlock(files.module, presentation.block, presentation.extension, module, error)) {
         reportError("template: \"" + (fs::path(templateFolder) / kModuleFile).string() + "\": " + error);
         return kExitInput;
     }
     PosterImage poster;
-    if (!renderPoster(block, poster, error)) {
+    if (!renderPoster(presentation, poster, error)) {
         reportError(error);
         return kExitInput;
     }
-    const PageTexts texts = pageTextsOf(withScreenAsGiven(choice), block);
+    const PageTexts texts = pageTextsOf(withScreenAsGiven(choice), presentation.block);
 
     common::StagedFolder staged;
     if (const int failed = prepareOutputFolder(output, templateFolder, staged); failed != 0) {

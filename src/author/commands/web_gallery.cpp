@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "author/executables/block_source.h"
+#include "author/commands/block_report.h"
 #include "author/commands/effect_names.h"
 #include "author/commands/presentation_choice.h"
 #include "author/commands/web_page_parts.h"
 #include "formats/block_layout.h"
 #include "common/atomic_file.h"
+#include "common/file_reading.h"
 
 namespace author {
 
@@ -23,7 +25,7 @@ namespace {
 // One presentation of a gallery: what its page, poster and thumbnail need.
 struct GalleryEntry {
     std::string name;  // its files' names without the extension
-    Block block{};
+    common::ExtendedBlock presentation;
     PosterImage poster;
     PageTexts texts;
     std::string effects;
@@ -83,8 +85,10 @@ std::string galleryIndex(const std::vector<GalleryEntry>& entries) {
         "</style>\n</head>\n<body>\n<h1>textshow gallery</h1>\n<ol id=\"grid\">\n";
     for (const GalleryEntry& entry : entries) {
         const std::string song = entry.texts.songSeconds > 0 ? "song " + lengthText(entry.texts.songSeconds) : "no song";
+        const std::optional<TallScreenReport> tall = describeTallScreen(entry.presentation.extension);
+        const std::string rows = tall ? common::withThousands(tall->rows) + " rows &middot; " : "";
         html += "<li><a href=\"" + entry.name + ".html\"><img src=\"" + entry.name + ".png\" alt=\"\" loading=\"lazy\">"
-                "<span class=\"title\">" + htmlEscaped(entry.texts.pageTitle) + "</span><span>" +
+                "<span class=\"title\">" + htmlEscaped(entry.texts.pageTitle) + "</span><span>" + rows +
                 htmlEscaped(song) + " &middot; " + htmlEscaped(entry.effects) + "</span></a></li>\n";
     }
     html +=
@@ -135,23 +139,29 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
         choice.inputs.screenPath.clear();
         GalleryEntry entry;
         std::string asPresentation;
-        if (readBlockSource(source, entry.block, asPresentation)) {
+        if (readBlockSource(source, entry.presentation, asPresentation)) {
             choice.source = source;
+        } else if (namesPresentation(source)) {
+            // A file that is a presentation by its content (an extended
+            // block whose extension lies, a damaged player) is refused as
+            // one, not taken for art.
+            reportError(asPresentation);
+            return kExitInput;
         } else {
             // Not a presentation: a screen, made one with the other inputs.
             choice.inputs.screenPath = source;
-            if (!choosePresentationBlock(choice, entry.block, error, "\"" + source + "\"")) {
+            if (!choosePresentationBlock(choice, entry.presentation, error, "\"" + source + "\"")) {
                 reportError("\"" + source + "\" is neither a presentation nor a screen: " + error);
                 return kExitInput;
             }
         }
-        if (!renderPoster(entry.block, entry.poster, error)) {
+        if (!renderPoster(entry.presentation, entry.poster, error)) {
             reportError("\"" + source + "\": " + error);
             return kExitInput;
         }
         // In a grid, an untitled presentation goes by its file's name.
-        entry.texts = pageTextsOf(choice, entry.block, fs::path(source).stem().string());
-        entry.effects = effectsOf(entry.block);
+        entry.texts = pageTextsOf(choice, entry.presentation.block, fs::path(source).stem().string());
+        entry.effects = effectsOf(entry.presentation.block);
         entry.name = entryName(source, taken);
         entries.push_back(std::move(entry));
     }
@@ -172,7 +182,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
         if (!writePngFile((folder / posterFile).string(), entry.poster, error) ||
             !faviconDataUrl(entry.poster, folder, favicon, error) ||
             !common::writeFileAtomically((folder / (entry.name + ".block")).string(),
-                                           std::vector<uint8_t>(entry.block.begin(), entry.block.end()), error) ||
+                                           common::extendedBlockBytes(entry.presentation), error) ||
             !common::writeFileAtomically(
                 (folder / (entry.name + ".html")).string(),
                 pageWithHead(files.page, entry.texts, favicon, baseUrl, posterFile, entry.name + ".html", moreHead),

@@ -40,15 +40,17 @@ private:
 
 }  // namespace
 
-bool renderPoster(const Block& block, PosterImage& poster, std::string& error) {
+bool renderPoster(const common::ExtendedBlock& presentation, PosterImage& poster, std::string& error) {
     frontend::PresentationOptions run;
     if (!frontend::parseKeyScript("enter@wait+1", run.keys, error)) {
         return false;
     }
     PosterCapture capture;
     run.observers.push_back(&capture);
-    std::copy(block.begin(), block.end(), core::presentationBlock);
-    const frontend::PresentationResult result = frontend::runPresentation(app::playerProgram(), run);
+    std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
+    pc::ProgramImage program = app::playerProgram();
+    program.extension = presentation.extension;
+    const frontend::PresentationResult result = frontend::runPresentation(program, run);
     if (!result.ran || result.run.outcome != pc::RunOutcome::Exited) {
         error = "the presentation did not play to its end headless: " + result.run.message;
         return false;

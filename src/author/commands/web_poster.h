@@ -19,8 +19,10 @@ struct PosterImage {
 };
 
 // Plays the presentation headless (Enter a second after it first waits)
-// and keeps the last frame before the Enter.
-bool renderPoster(const Block& block, PosterImage& poster, std::string& error);
+// and keeps the last frame before the Enter: a tall screen's first 25 rows,
+// as a viewer opens it, since the art scrolls by itself only after two
+// seconds of the wait.
+bool renderPoster(const common::ExtendedBlock& presentation, PosterImage& poster, std::string& error);
 
 // A square taken from the middle of the poster as the screen showed it (at
 // 4:3, so 540 of its 720 columns for all 400 rows), each pixel the mean of

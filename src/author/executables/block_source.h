@@ -1,9 +1,10 @@
 #pragma once
 
 // A presentation named on the command line: either a raw block file (the
-// block's bytes alone, exactly formats::kBlockSize of them), a player
-// executable that carries one (host or DOS), or a web page's module (or its
-// folder).
+// block's bytes alone, exactly formats::kBlockSize of them, or an extended
+// block: the block and then its extension), a player executable that
+// carries one (host or DOS, with its extension after its trailer), or a web
+// page's module (or its folder).
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,9 @@ namespace author {
 // a block section (see web_module.h); a folder, a page's with textshow.wasm. Returns false with `error` naming the file
 // when it is neither, or cannot be read.
 bool readBlockSource(const std::string& path, common::BlockBytes& block, std::string& error);
+// As above, with the extension the presentation carries (empty for none).
+// An extension that does not read is refused, with `error` saying why.
+bool readBlockSource(const std::string& path, common::ExtendedBlock& presentation, std::string& error);
 
 // Whether `path` is something readBlockSource reads as a presentation (by
 // its size, its signature, or as a folder), without reading it: a file that

@@ -15,6 +15,12 @@ namespace author {
 
 inline constexpr std::size_t kDosHeaderBytesRead = 0x26;
 
+// The tallest screen the DOS player holds: it reads its extension into the
+// conventional memory past itself, which must also leave room for the
+// resident FM driver. The player takes 74 KB and 3,000 rows 480 KB, within
+// the 618 KB DOSBox leaves free with TEXTFM loaded.
+inline constexpr std::size_t kDosMostTallRows = 3000;
+
 struct BlockLocation;
 
 // True for a file that starts as an MZ executable.

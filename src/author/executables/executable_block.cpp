@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/errno_text.h"
 #include "common/file_reading.h"
+#include "formats/block_extension.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -27,8 +28,6 @@ using common::withThousands;
 
 // The first four bytes of every ELF file (EI_MAG0..EI_MAG3).
 constexpr std::array<uint8_t, 4> kElfMagic = {0x7f, 'E', 'L', 'F'};
-// How much of the template is copied at a time.
-constexpr std::size_t kCopyChunkSize = 64 * 1024;
 // How often to pick another temporary name when one is already taken.
 // The copy gets the template's read, write and execute bits for owner,
 // group and others. The set-user-ID, set-group-ID and sticky bits are not
@@ -324,24 +323,24 @@ bool checkOutputPath(const std::string& outputPath, const struct stat& templateS
     return true;
 }
 
-// Copies all `size` bytes of `source` to the start of `destination`.
-bool copyFile(int source, const std::string& sourcePath, uint64_t size, int destination, std::string& error,
-              const std::string& cannotWrite) {
-    std::vector<uint8_t> buffer(kCopyChunkSize);
-    uint64_t offset = 0;
-    while (offset < size) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(kCopyChunkSize, size - offset));
-        if (!readFully(source, offset, buffer.data(), chunk)) {
-            error = errno != 0 ? "cannot read " + quoted(sourcePath) + ": " + describeErrno(errno)
-                               : quoted(sourcePath) + " became shorter while it was being copied";
-            return false;
-        }
-        if (!writeFully(destination, offset, buffer.data(), chunk)) {
-            error = cannotWrite + describeErrno(errno);
-            return false;
-        }
-        offset += chunk;
+// Reads the extension carried at the end of the open file `descriptor`
+// (named `path` in messages) of `fileSize` bytes: the last bytes that can
+// hold the largest extension and its trailer are read, and the trailer's
+// one reader finds the extension in them.
+bool readCarriedExtension(int descriptor, const std::string& path, uint64_t fileSize, std::vector<uint8_t>& extension,
+                          std::string& error) {
+    const uint64_t tailSize = std::min<uint64_t>(fileSize, common::largestExtensionSize() + formats::extension::kTrailerSize);
+    std::vector<uint8_t> tail(static_cast<std::size_t>(tailSize));
+    if (!readFully(descriptor, fileSize - tailSize, tail.data(), tail.size())) {
+        error = "cannot read " + quoted(path) + ": " + (errno != 0 ? describeErrno(errno) : "it became shorter");
+        return false;
     }
+    common::CarriedExtension carried;
+    if (!common::findCarriedExtension(tail, carried, error)) {
+        error = quoted(path) + " carries a damaged extension: " + error;
+        return false;
+    }
+    extension.assign(carried.extension.begin(), carried.extension.end());
     return true;
 }
 
@@ -380,7 +379,36 @@ bool readBlockFromExecutable(const std::string& executablePath, common::BlockByt
     return true;
 }
 
+bool readBlockFromExecutable(const std::string& executablePath, common::ExtendedBlock& presentation,
+                             BlockLocation& location, std::string& error) {
+    Descriptor file(-1);
+    struct stat status {};
+    common::ExtendedBlock read;
+    if (!openForReading(executablePath, file, status, error) ||
+        !locateBlockSection(file.get(), executablePath, static_cast<uint64_t>(status.st_size), location, error)) {
+        return false;
+    }
+    if (!readFully(file.get(), location.fileOffset, read.block.data(), read.block.size())) {
+        error = "cannot read the " + std::string(kBlockSectionName) + " section of " + quoted(executablePath) + ": " +
+                (errno != 0 ? describeErrno(errno) : "the file ends first");
+        return false;
+    }
+    if (!readCarriedExtension(file.get(), executablePath, static_cast<uint64_t>(status.st_size), read.extension,
+                              error)) {
+        return false;
+    }
+    presentation = std::move(read);
+    return true;
+}
+
 bool writeExecutableWithBlock(const std::string& templatePath, const common::BlockBytes& block,
+                              const std::string& outputPath, std::string& error) {
+    common::ExtendedBlock presentation;
+    presentation.block = block;
+    return writeExecutableWithBlock(templatePath, presentation, outputPath, error);
+}
+
+bool writeExecutableWithBlock(const std::string& templatePath, const common::ExtendedBlock& presentation,
                               const std::string& outputPath, std::string& error) {
     Descriptor templateFile(-1);
     struct stat templateStatus {};
@@ -392,16 +420,32 @@ bool writeExecutableWithBlock(const std::string& templatePath, const common::Blo
         return false;
     }
 
+    // The whole player is read, given the block, and stripped of any
+    // extension it carries before the presentation's own is appended.
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(templateStatus.st_size));
+    if (!readFully(templateFile.get(), 0, bytes.data(), bytes.size())) {
+        error = errno != 0 ? "cannot read " + quoted(templatePath) + ": " + describeErrno(errno)
+                           : quoted(templatePath) + " became shorter while it was being copied";
+        return false;
+    }
+    common::CarriedExtension carried;
+    if (!common::findCarriedExtension(bytes, carried, error)) {
+        error = quoted(templatePath) + " carries a damaged extension: " + error;
+        return false;
+    }
+    std::copy(presentation.block.begin(), presentation.block.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(location.fileOffset));
+    bytes.resize(carried.executableSize);
+    if (!presentation.extension.empty()) {
+        common::appendExtensionWithTrailer(bytes, presentation.extension);
+    }
+
     const std::string cannotWrite = "cannot write " + quoted(outputPath) + ": ";
     common::AtomicFile output;
     if (!output.open(outputPath, error)) {
         return false;
     }
-    if (!copyFile(templateFile.get(), templatePath, static_cast<uint64_t>(templateStatus.st_size),
-                  output.descriptor(), error, cannotWrite)) {
-        return false;
-    }
-    if (!writeFully(output.descriptor(), location.fileOffset, block.data(), block.size())) {
+    if (!writeFully(output.descriptor(), 0, bytes.data(), bytes.size())) {
         error = cannotWrite + describeErrno(errno);
         return false;
     }

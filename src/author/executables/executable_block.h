@@ -5,6 +5,10 @@
 // 32- or 64-bit, little- or big-endian executable reads the same way. A new
 // presentation is a copy of a player with that section's bytes replaced;
 // nothing else in the file changes, so the copy runs as the player does.
+// A presentation with a tall screen carries its extension at the file's
+// end, after everything the loader loads, followed by the trailer that
+// gives its size (common::appendExtensionWithTrailer): the ELF and the DOS
+// player alike.
 
 #include <array>
 #include <cstdint>
@@ -41,6 +45,11 @@ bool readBlockFromExecutable(const std::string& executablePath, common::BlockByt
                              BlockLocation& location, std::string& error);
 bool readBlockFromExecutable(const std::string& executablePath, common::BlockBytes& block,
                              std::string& error);
+// Reads the block and the extension the file carries at its end (none when
+// its last bytes are no trailer). A trailer or extension that lies is
+// refused, with `error` saying how.
+bool readBlockFromExecutable(const std::string& executablePath, common::ExtendedBlock& presentation,
+                             BlockLocation& location, std::string& error);
 
 // Writes a copy of the player at `templatePath` with `block` in place of its
 // own, at `outputPath`. The template is only read. The copy is made as a
@@ -51,6 +60,11 @@ bool readBlockFromExecutable(const std::string& executablePath, common::BlockByt
 // and no temporary file remains. An output that is the template itself
 // (under any name) is refused.
 bool writeExecutableWithBlock(const std::string& templatePath, const common::BlockBytes& block,
+                              const std::string& outputPath, std::string& error);
+// As above, and the copy carries `presentation`'s extension at its end
+// (none when it has none): an extension the template carries is left out
+// first, so an earlier build serves as a template too.
+bool writeExecutableWithBlock(const std::string& templatePath, const common::ExtendedBlock& presentation,
                               const std::string& outputPath, std::string& error);
 
 }  // namespace author

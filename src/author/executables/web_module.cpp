@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/block_extension.h"
+
 namespace author {
 
 namespace {
@@ -101,6 +103,12 @@ bool isWasmModule(std::span<const uint8_t> bytes) {
 }
 
 bool findWasmBlock(std::span<const uint8_t> module, std::span<const uint8_t>& block, std::string& error) {
+    std::span<const uint8_t> extension;
+    return findWasmBlock(module, block, extension, error);
+}
+
+bool findWasmBlock(std::span<const uint8_t> module, std::span<const uint8_t>& block,
+                   std::span<const uint8_t>& extension, std::string& error) {
     std::vector<Section> sections;
     if (!readSections(module, sections, error)) {
         return false;
@@ -116,18 +124,33 @@ bool findWasmBlock(std::span<const uint8_t> module, std::span<const uint8_t>& bl
         return false;
     }
     const Section& section = *std::find_if(sections.begin(), sections.end(), isBlockSection);
-    if (section.payload.size() != formats::kBlockSize) {
+    if (section.payload.size() < formats::kBlockSize) {
         error = std::string("its \"") + kWasmBlockSectionName + "\" section is " +
-                std::to_string(section.payload.size()) + " bytes; a presentation block is exactly " +
-                std::to_string(formats::kBlockSize) + " bytes";
+                std::to_string(section.payload.size()) + " bytes; a presentation block is " +
+                std::to_string(formats::kBlockSize) + " bytes, or more with an extension";
         return false;
     }
-    block = section.payload;
+    const std::span<const uint8_t> after = section.payload.subspan(formats::kBlockSize);
+    formats::extension::TallScreen screen;
+    const formats::extension::Check check = common::readExtension(after, screen);
+    if (check != formats::extension::Check::Valid && check != formats::extension::Check::Absent) {
+        error = std::string("its \"") + kWasmBlockSectionName + "\" section holds " +
+                std::to_string(section.payload.size()) + " bytes, and those after the block are no extension: " +
+                formats::extension::describe(check);
+        return false;
+    }
+    block = section.payload.first(formats::kBlockSize);
+    extension = after;
     return true;
 }
 
 bool wasmModuleWithBlock(std::span<const uint8_t> module, const common::BlockBytes& block, std::vector<uint8_t>& result,
                          std::string& error) {
+    return wasmModuleWithBlock(module, block, {}, result, error);
+}
+
+bool wasmModuleWithBlock(std::span<const uint8_t> module, const common::BlockBytes& block,
+                         std::span<const uint8_t> extension, std::vector<uint8_t>& result, std::string& error) {
     std::vector<Section> sections;
     if (!readSections(module, sections, error)) {
         return false;
@@ -144,6 +167,7 @@ bool wasmModuleWithBlock(std::span<const uint8_t> module, const common::BlockByt
     appendLeb128(contents, static_cast<uint32_t>(name.size()));
     contents.insert(contents.end(), name.begin(), name.end());
     contents.insert(contents.end(), block.begin(), block.end());
+    contents.insert(contents.end(), extension.begin(), extension.end());
     out.push_back(kCustomSectionId);
     appendLeb128(out, static_cast<uint32_t>(contents.size()));
     out.insert(out.end(), contents.begin(), contents.end());

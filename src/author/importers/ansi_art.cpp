@@ -15,7 +15,7 @@ constexpr uint8_t kTab = 0x09;
 constexpr std::size_t kTabColumns = 8;
 
 // The canvas has no bottom edge, but the cursor's row is kept finite: rows
-// this far down are long past the screen and equally invisible.
+// this far down are long past the most a canvas holds and equally cropped.
 constexpr std::size_t kLastRow = 1'000'000;
 // Parameters larger than this mean the same as it (every move and position
 // is already past the screen by then), so no number overflows.
@@ -64,10 +64,12 @@ struct ControlSequence {
 
 class Canvas {
 public:
-    explicit Canvas(AnsiDrawing& drawing) : drawing_(drawing) { fillBlank(drawing_.cells); }
+    Canvas(AnsiDrawing& drawing, std::size_t firstColumn) : drawing_(drawing) {
+        drawing_.canvas = ArtCanvas(firstColumn);
+    }
 
     void draw(uint8_t character) {
-        putCell(drawing_.cells, column_, row_, character, rendition_.attribute());
+        drawing_.canvas.put(column_, row_, character, rendition_.attribute());
         drawing_.rowsUsed = std::max(drawing_.rowsUsed, row_ + 1);
         if (++column_ == kScreenColumns) {
             nextRow();
@@ -156,31 +158,31 @@ public:
     }
 
 private:
-    // Erases the screen's cells from `first` up to but not including `end`,
-    // both counted in cells from the top-left corner.
+    // Erases the canvas's cells from `first` up to but not including `end`,
+    // both counted in cells from the top-left corner; the canvas does not
+    // grow by it.
     void erase(std::size_t first, std::size_t end) {
         const uint8_t attribute = rendition_.attribute();
-        end = std::min(end, kScreenColumns * kScreenRows);
+        end = std::min(end, kScreenColumns * drawing_.canvas.rows());
         for (std::size_t cell = first; cell < end; ++cell) {
-            drawing_.cells[cell * 2] = kBlankCharacter;
-            drawing_.cells[cell * 2 + 1] = attribute;
+            drawing_.canvas.put(cell % kScreenColumns, cell / kScreenColumns, kBlankCharacter, attribute);
         }
     }
 
     std::size_t cursorCell() const {
-        return std::min(row_, kScreenRows) * kScreenColumns + column_;
+        return std::min(row_, drawing_.canvas.rows()) * kScreenColumns + column_;
     }
 
     void eraseInDisplay(const ControlSequence& sequence) {
         switch (sequence.parameter(0, 0)) {
             case 0:
-                erase(cursorCell(), kScreenColumns * kScreenRows);
+                erase(cursorCell(), kScreenColumns * drawing_.canvas.rows());
                 break;
             case 1:
                 erase(0, cursorCell() + 1);
                 break;
             case 2:
-                erase(0, kScreenColumns * kScreenRows);
+                drawing_.canvas.reset(rendition_.attribute());
                 column_ = 0;
                 row_ = 0;
                 drawing_.rowsUsed = 0;
@@ -191,10 +193,14 @@ private:
         }
     }
 
+    // Erasing in a line below the canvas makes the canvas reach it, so a
+    // line coloured to its end keeps its colour; the line counts as drawn
+    // only once a character is.
     void eraseInLine(const ControlSequence& sequence) {
-        if (row_ >= kScreenRows) {
+        if (row_ >= kMostArtRows) {
             return;
         }
+        drawing_.canvas.reach(row_ + 1);
         const std::size_t rowStart = row_ * kScreenColumns;
         switch (sequence.parameter(0, 0)) {
             case 0:
@@ -321,9 +327,9 @@ std::size_t readControlSequence(std::span<const uint8_t> text, std::size_t posit
 
 }  // namespace
 
-AnsiDrawing drawAnsi(std::span<const uint8_t> text) {
+AnsiDrawing drawAnsi(std::span<const uint8_t> text, std::size_t firstColumn) {
     AnsiDrawing drawing;
-    Canvas canvas(drawing);
+    Canvas canvas(drawing, firstColumn);
     std::size_t position = 0;
     while (position < text.size()) {
         const uint8_t byte = text[position++];

@@ -31,14 +31,17 @@ std::string lowerCaseExtension(const std::string& path) {
     return extension;
 }
 
-void warnIfCropped(std::size_t width, std::size_t height, std::vector<std::string>& warnings) {
-    if (width > kScreenColumns) {
+// What an importer makes of the art: its canvas and its own size.
+struct DrawnArt {
+    ArtCanvas canvas;
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+};
+
+void warnIfWide(std::size_t width, const ArtWindow& window, std::vector<std::string>& warnings) {
+    if (width > kScreenColumns && !window.columnsChosen) {
         warnings.push_back("the image is " + std::to_string(width) +
-                           " columns wide; columns past 80 are cropped");
-    }
-    if (height > kScreenRows) {
-        warnings.push_back("the image is " + std::to_string(height) +
-                           " rows high; rows past 25 are cropped");
+                           " columns wide; columns past 80 are cropped (--columns FIRST-LAST chooses others)");
     }
 }
 
@@ -46,7 +49,7 @@ void warnIfCropped(std::size_t width, std::size_t height, std::vector<std::strin
 // row by row. Its width is 80 columns unless SAUCE gives another: TInfo1
 // (as for character data), or else for binary text FileType, which holds
 // the width halved.
-void importBinary(std::span<const uint8_t> content, ImportedScreen& screen) {
+void importBinary(std::span<const uint8_t> content, const ArtWindow& window, ImportedScreen& screen, DrawnArt& art) {
     std::size_t width = kScreenColumns;
     if (screen.sauce) {
         if (screen.sauce->tInfo1 > 0) {
@@ -57,7 +60,8 @@ void importBinary(std::span<const uint8_t> content, ImportedScreen& screen) {
         screen.iceColours = (screen.sauce->flags & kSauceFlagIceColours) != 0;
     }
     const std::size_t cellCount = content.size() / 2;
-    CellStream stream(screen.cells, width);
+    art.canvas = ArtCanvas(window.firstColumn - 1);
+    CellStream stream(art.canvas, width);
     for (std::size_t cell = 0; cell < cellCount; ++cell) {
         stream.put(content[cell * 2], content[cell * 2 + 1]);
     }
@@ -73,16 +77,16 @@ void importBinary(std::span<const uint8_t> content, ImportedScreen& screen) {
                                   "screen's " + std::to_string(kScreenColumns * kScreenRows) +
                                   ": the rest of the screen is blank");
     }
-    warnIfCropped(cellCount > 0 ? width : 0, (cellCount + width - 1) / width, screen.warnings);
+    art.columns = cellCount > 0 ? width : 0;
+    art.rows = (cellCount + width - 1) / width;
+    warnIfWide(art.columns, window, screen.warnings);
 }
 
-void importAnsi(std::span<const uint8_t> content, ImportedScreen& screen) {
-    const AnsiDrawing drawing = drawAnsi(content);
-    screen.cells = drawing.cells;
-    if (drawing.rowsUsed > kScreenRows) {
-        screen.warnings.push_back("the art is " + std::to_string(drawing.rowsUsed) +
-                                  " rows high; rows past 25 are cropped");
-    }
+void importAnsi(std::span<const uint8_t> content, const ArtWindow& window, ImportedScreen& screen, DrawnArt& art) {
+    AnsiDrawing drawing = drawAnsi(content, window.firstColumn - 1);
+    art.canvas = std::move(drawing.canvas);
+    art.rows = drawing.rowsUsed;
+    art.columns = kScreenColumns;
     if (drawing.ignoredSequenceCount > 0) {
         std::string listed;
         for (const std::string& sequence : drawing.ignoredSequences) {
@@ -102,13 +106,16 @@ void importAnsi(std::span<const uint8_t> content, ImportedScreen& screen) {
     }
 }
 
-bool importXBin(std::span<const uint8_t> content, ImportedScreen& screen, std::string& error) {
+bool importXBin(std::span<const uint8_t> content, const ArtWindow& window, ImportedScreen& screen, DrawnArt& art,
+                std::string& error) {
     XBinContents contents;
-    if (!readXBin(content, XBinParts::Everything, contents, error)) {
+    if (!readXBin(content, XBinParts::Everything, contents, error, window.firstColumn - 1)) {
         return false;
     }
     const XBinHeader& header = contents.header;
-    screen.cells = contents.cells;
+    art.canvas = std::move(contents.canvas);
+    art.rows = header.height;
+    art.columns = header.width;
     screen.font = contents.font;
     screen.iceColours = header.nonBlink;
     if (header.hasPalette) {
@@ -122,29 +129,90 @@ bool importXBin(std::span<const uint8_t> content, ImportedScreen& screen, std::s
     if (header.width == 0 || header.height == 0) {
         screen.warnings.push_back("the XBin holds no image; the screen is blank");
     }
-    warnIfCropped(header.width, header.height, screen.warnings);
+    warnIfWide(header.width, window, screen.warnings);
     return true;
 }
 
-bool importText(std::span<const uint8_t> content, ImportedScreen& screen, std::string& error) {
+bool importText(std::span<const uint8_t> content, const ArtWindow& window, ImportedScreen& screen, DrawnArt& art,
+                std::string& error) {
     TextDrawing drawing;
-    if (!drawText(content, drawing, error)) {
+    if (!drawText(content, drawing, error, window.firstColumn - 1)) {
         return false;
     }
-    screen.cells = drawing.cells;
-    if (drawing.lineCount > kScreenRows) {
-        screen.warnings.push_back("the text has " + std::to_string(drawing.lineCount) +
-                                  " lines; lines past 25 are cropped");
-    }
-    if (drawing.wideLineCount > 0) {
+    art.canvas = std::move(drawing.canvas);
+    art.rows = drawing.lineCount;
+    art.columns = drawing.widestColumns;
+    if (drawing.wideLineCount > 0 && !window.columnsChosen) {
         std::string warning = "line " + std::to_string(drawing.firstWideLine) + " is " +
                               std::to_string(drawing.firstWideColumns) +
                               " columns wide; columns past 80 are cropped";
         if (drawing.wideLineCount > 1) {
             warning += " (in " + std::to_string(drawing.wideLineCount - 1) + " more lines too)";
         }
-        screen.warnings.push_back(warning);
+        screen.warnings.push_back(warning + " (--columns FIRST-LAST chooses others)");
     }
+    return true;
+}
+
+std::string rangeText(std::size_t first, std::size_t last) {
+    return common::withThousands(first) + "-" + common::withThousands(last);
+}
+
+// Keeps the window's rows and columns of the drawn art: the screen holds
+// the first 25 of the rows, and the tall screen all of them when there are
+// more.
+bool keepWindow(DrawnArt& art, const ArtWindow& window, ImportedScreen& screen, std::string& error) {
+    const std::size_t lastColumn = window.lastColumn == 0 ? window.firstColumn + kScreenColumns - 1 : window.lastColumn;
+    if (window.columnsChosen && art.columns > 0 && window.firstColumn > art.columns) {
+        error = "--columns " + rangeText(window.firstColumn, lastColumn) +
+                " starts past the art's last column (it is " + common::withThousands(art.columns) + " columns wide)";
+        return false;
+    }
+    if (window.rowsChosen && window.firstRow > art.rows) {
+        error = "--rows " + rangeText(window.firstRow, window.lastRow) + " starts past the art's last row (it has " +
+                common::withThousands(art.rows) + (art.rows == 1 ? " row)" : " rows)");
+        return false;
+    }
+    std::size_t end = window.lastRow == 0 ? art.rows : std::min(window.lastRow, art.rows);
+    if (end > kMostArtRows) {
+        if (window.rowsChosen) {
+            error = "--rows " + rangeText(window.firstRow, window.lastRow) + " reaches past row " +
+                    common::withThousands(kMostArtRows) + ", the last a presentation can keep";
+            return false;
+        }
+        screen.warnings.push_back("the art is " + common::withThousands(art.rows) + " rows high; keeps its first " +
+                                  common::withThousands(kMostArtRows) +
+                                  ", the most a presentation holds (--rows FIRST-LAST chooses others); scrolls at "
+                                  "the prompt");
+        end = kMostArtRows;
+    } else if (art.rows > kScreenRows && !window.rowsChosen) {
+        screen.warnings.push_back("the art is " + common::withThousands(art.rows) + " rows high; keeps all " +
+                                  common::withThousands(art.rows) + " rows; scrolls at the prompt");
+    }
+    const std::size_t first = std::min(window.firstRow - 1, end);
+    const std::size_t rowCount = end - first;
+    const std::size_t rowBytes = kScreenColumns * 2;
+    art.canvas.reach(end);
+    std::vector<uint8_t>& cells = art.canvas.cells();
+    // Columns past the last chosen are blank.
+    const std::size_t keptColumns = std::min(kScreenColumns, lastColumn - window.firstColumn + 1);
+    for (std::size_t row = first; row < end && keptColumns < kScreenColumns; ++row) {
+        for (std::size_t column = keptColumns; column < kScreenColumns; ++column) {
+            cells[row * rowBytes + column * 2] = kBlankCharacter;
+            cells[row * rowBytes + column * 2 + 1] = kDefaultAttribute;
+        }
+    }
+    const auto kept = cells.begin() + static_cast<std::ptrdiff_t>(first * rowBytes);
+    // Rows not chosen keep the canvas's first 25 whole, what was drawn
+    // (or erased in a colour) below the art's last row included; chosen
+    // rows end where the choice does.
+    std::copy_n(kept, (window.rowsChosen ? std::min(rowCount, kScreenRows) : kScreenRows) * rowBytes,
+                screen.cells.begin());
+    if (rowCount > kScreenRows) {
+        screen.tallCells.assign(kept, kept + static_cast<std::ptrdiff_t>(rowCount * rowBytes));
+    }
+    screen.artRows = art.rows;
+    screen.artColumns = art.columns;
     return true;
 }
 
@@ -188,7 +256,7 @@ std::optional<ScreenFormat> screenFormatOf(const std::string& path, std::span<co
 }
 
 bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, ImportedScreen& screen,
-                      std::string& error) {
+                      std::string& error, const ArtWindow& window) {
     if (bytes.empty()) {
         error = "the file is empty";
         return false;
@@ -205,23 +273,27 @@ bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, Impor
         error = "the file holds a SAUCE record and no art";
         return false;
     }
+    DrawnArt art;
     switch (format) {
         case ScreenFormat::Binary:
-            importBinary(content, imported);
+            importBinary(content, window, imported, art);
             break;
         case ScreenFormat::Ansi:
-            importAnsi(content, imported);
+            importAnsi(content, window, imported, art);
             break;
         case ScreenFormat::XBin:
-            if (!importXBin(content, imported, error)) {
+            if (!importXBin(content, window, imported, art, error)) {
                 return false;
             }
             break;
         case ScreenFormat::Text:
-            if (!importText(content, imported, error)) {
+            if (!importText(content, window, imported, art, error)) {
                 return false;
             }
             break;
+    }
+    if (!keepWindow(art, window, imported, error)) {
+        return false;
     }
     if (imported.iceColours) {
         imported.warnings.emplace_back(kIceWarning);
@@ -230,7 +302,7 @@ bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, Impor
     return true;
 }
 
-bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error) {
+bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error, const ArtWindow& window) {
     std::vector<uint8_t> bytes;
     if (!common::readFileUpTo(path, kMostScreenFileBytes, "a screen", bytes, error)) {
         return false;
@@ -240,7 +312,7 @@ bool importScreen(const std::string& path, ImportedScreen& screen, std::string& 
         error = "\"" + path + "\" is " + error;
         return false;
     }
-    if (!importScreenData(bytes, *format, screen, error)) {
+    if (!importScreenData(bytes, *format, screen, error, window)) {
         error = "\"" + path + "\": " + error;
         return false;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
-// Importing a person's text-mode art as the presentation's screen: 80x25
-// cells of character and attribute, from a raw screen dump (.bin), ANSI art
-// (.ans), an XBin (.xb) or plain text. Art of another size is cropped to
-// the screen's top-left 80x25 or padded with blanks; whatever the player
-// will show differently from the art's own program is said in a warning.
+// Importing a person's text-mode art as the presentation's screen, from a
+// raw screen dump (.bin), ANSI art (.ans), an XBin (.xb) or plain text:
+// 80 columns of character and attribute cells, and every row of the art, so
+// art taller than the screen's 25 rows is a tall screen the player scrolls.
+// Rows and columns may be chosen; wider art is cropped to 80 columns and
+// art less than 80x25 is padded with blanks. Whatever the player will show
+// differently from the art's own program is said in a warning.
 
 #include <array>
 #include <cstdint>
@@ -18,8 +20,29 @@
 
 namespace author {
 
+// The rows and columns of the art kept, from 1 and both ends kept. A last
+// of 0 is the art's last row, or 80 columns from the first; a last past the
+// art's end is its end.
+struct ArtWindow {
+    std::size_t firstRow = 1;
+    std::size_t lastRow = 0;
+    std::size_t firstColumn = 1;
+    std::size_t lastColumn = 0;
+    // The rows and columns were chosen (--rows, --columns), so what is
+    // kept is said as the choice rather than warned of as a crop.
+    bool rowsChosen = false;
+    bool columnsChosen = false;
+};
+
 struct ImportedScreen {
+    // The screen: the first 25 rows kept.
     std::array<uint8_t, 4000> cells{};
+    // Every row kept, 80 cells each, when more than 25 are: the tall
+    // screen. Empty when the screen holds them all.
+    std::vector<uint8_t> tallCells;
+    // The art's own size, as its format gives it.
+    std::size_t artRows = 0;
+    std::size_t artColumns = 0;
     std::vector<std::string> warnings;
     std::optional<std::array<uint8_t, 4096>> font;  // an XBin's own font
     // The art means attribute bit 7 as a bright background (SAUCE's iCE
@@ -50,14 +73,17 @@ ScreenFormat screenFormatOf(const std::string& path);
 std::optional<ScreenFormat> screenFormatOf(const std::string& path, std::span<const uint8_t> bytes,
                                            std::string& error);
 
-// Imports `bytes`, a whole file of the given format. On failure returns
-// false with `error` saying why (and, for text, where) and `screen`
-// untouched; an empty file is always refused.
+// Imports `bytes`, a whole file of the given format, keeping the rows and
+// columns of `window`. On failure returns false with `error` saying why
+// (and, for text, where) and `screen` untouched; an empty file is always
+// refused, and so is a window that starts past the art's last row or
+// column.
 bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, ImportedScreen& screen,
-                      std::string& error);
+                      std::string& error, const ArtWindow& window = {});
 
 // Reads the file at `path` and imports it in the format its content and
 // extension name. Errors start with the path.
-bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error);
+bool importScreen(const std::string& path, ImportedScreen& screen, std::string& error,
+                  const ArtWindow& window = {});
 
 }  // namespace author

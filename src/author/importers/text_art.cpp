@@ -26,12 +26,12 @@ std::string place(std::size_t line, std::size_t column) {
 
 }  // namespace
 
-bool drawText(std::span<const uint8_t> text, TextDrawing& drawing, std::string& error) {
+bool drawText(std::span<const uint8_t> text, TextDrawing& drawing, std::string& error, std::size_t firstColumn) {
     const auto end = std::find(text.begin(), text.end(), kEndOfFile);
     const std::string_view all(reinterpret_cast<const char*>(text.data()),
                                static_cast<std::size_t>(end - text.begin()));
     TextDrawing drawn;
-    fillBlank(drawn.cells);
+    drawn.canvas = ArtCanvas(firstColumn);
     std::u32string characters;
     std::size_t lineStart = 0;
     while (lineStart < all.size()) {
@@ -70,9 +70,10 @@ bool drawText(std::span<const uint8_t> text, TextDrawing& drawing, std::string& 
                         " has no glyph in code page 437";
                 return false;
             }
-            putCell(drawn.cells, column, row, *code, kDefaultAttribute);
+            drawn.canvas.put(column, row, *code, kDefaultAttribute);
             ++column;
         }
+        drawn.widestColumns = std::max(drawn.widestColumns, column);
         if (column > kScreenColumns) {
             if (drawn.wideLineCount++ == 0) {
                 drawn.firstWideLine = lineNumber;
@@ -80,7 +81,7 @@ bool drawText(std::span<const uint8_t> text, TextDrawing& drawing, std::string& 
             }
         }
     }
-    drawing = drawn;
+    drawing = std::move(drawn);
     return true;
 }
 

@@ -157,7 +157,7 @@ bool looksLikeXBin(std::span<const uint8_t> bytes) {
 }
 
 bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& contents,
-              std::string& error) {
+              std::string& error, std::size_t firstColumn) {
     if (!looksLikeXBin(bytes)) {
         error = "not an XBin file (it does not start with \"XBIN\" and Ctrl-Z)";
         return false;
@@ -216,10 +216,10 @@ bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& con
     }
 
     if (parts == XBinParts::Everything) {
-        fillBlank(read.cells);
+        read.canvas = ArtCanvas(firstColumn);
         const std::size_t cellCount = std::size_t{header.width} * header.height;
         if (cellCount > 0) {
-            CellStream stream(read.cells, header.width);
+            CellStream stream(read.canvas, header.width);
             const std::span<const uint8_t> data = bytes.subspan(position);
             const bool ok = header.compressed ? readCompressedImage(data, cellCount, stream, error)
                                               : readPlainImage(data, cellCount, stream, error);

@@ -33,9 +33,10 @@ struct XBinContents {
     XBinHeader header;
     bool paletteIsStandard = false;  // the palette (if any) is the VGA's own 16 colours
     std::optional<FontImage> font;
-    // The image's top-left 80x25 cells, blank (spaces, attribute 7) where the
-    // image does not reach; all zero when only the font was read.
-    ScreenCells cells{};
+    // The image's 80 columns from the first one asked for and all its rows,
+    // blank (spaces, attribute 7) where the image does not reach; 25 blank
+    // rows when only the font was read.
+    ArtCanvas canvas;
 };
 
 enum class XBinParts {
@@ -49,7 +50,7 @@ enum class XBinParts {
 // lines high (the player's character generator takes 256 of 8x16), or whose
 // image data runs out before width x height cells.
 bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& contents,
-              std::string& error);
+              std::string& error, std::size_t firstColumn = 0);
 
 constexpr std::size_t kXBinHeaderBytes = 11;
 

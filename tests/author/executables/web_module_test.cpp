@@ -109,7 +109,7 @@ TEST(WebModule, ADamagedOrForeignModuleIsRefusedWithAReason) {
         {"two blocks", concat({kModule, blockSection, blockSection}), "2 \"textshow.block\" sections"},
         {"a block too short",
          concat({kModule, customSection(author::kWasmBlockSectionName, Bytes(core::kBlockSize - 1, 0))}),
-         "is 38100 bytes; a presentation block is exactly 38101 bytes"},
+         "is 38100 bytes; a presentation block is 38101 bytes, or more with an extension"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

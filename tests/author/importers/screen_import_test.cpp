@@ -138,7 +138,7 @@ TEST(ScreenImportFixtures, BinOf59RowsKeepsTheFirst25) {
     ASSERT_EQ(bin.size(), 59U * kColumns * 2);
     const ImportedScreen screen = importFixture("bs-alove.bin");
     EXPECT_TRUE(std::equal(screen.cells.begin(), screen.cells.end(), bin.begin()));
-    EXPECT_TRUE(hasWarning(screen, "59 rows high; rows past 25 are cropped")) << allWarnings(screen);
+    EXPECT_TRUE(hasWarning(screen, "59 rows high; keeps all 59 rows; scrolls at the prompt")) << allWarnings(screen);
     EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
 }
 
@@ -146,7 +146,7 @@ TEST(ScreenImportFixtures, AnsiAgreesWithTheBinOnTheFirst25Rows) {
     const Bytes bin = artFixture("bs-alove.bin");
     const ImportedScreen screen = importFixture("bs-alove.ans");
     expectSameCells(screen, 0, binRows(bin, 0, kRows), "bs-alove.ans");
-    EXPECT_TRUE(hasWarning(screen, "59 rows high; rows past 25 are cropped")) << allWarnings(screen);
+    EXPECT_TRUE(hasWarning(screen, "59 rows high; keeps all 59 rows; scrolls at the prompt")) << allWarnings(screen);
     EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
     EXPECT_FALSE(screen.iceColours);
     EXPECT_FALSE(screen.font);
@@ -618,7 +618,7 @@ TEST(TextImport, DrawsUtf8AsCodePage437) {
          {{0, 8, 'b', 7}, {1, 8, 'c', 7}, {2, 8, 'd', 7}, {0, 1, ' ', 7}}, ""},
         {"byte-order mark", "\xEF\xBB\xBFX", {{0, 0, 'X', 7}}, ""},
         {"Ctrl-Z ends the text", "ab\x1A\xFF\xFE", {{0, 1, 'b', 7}, {0, 2, ' ', 7}}, ""},
-        {"lines past 25", thirtyLines, {{24, 0, 'l', 7}}, "the text has 30 lines; lines past 25 are cropped"},
+        {"lines past 25", thirtyLines, {{24, 0, 'l', 7}}, "the art is 30 rows high; keeps all 30 rows; scrolls at the prompt"},
         {"a wide line", "x\n" + std::string(100, 'w'), {{1, 79, 'w', 7}, {2, 0, ' ', 7}},
          "line 2 is 100 columns wide; columns past 80 are cropped"},
     };
