@@ -15,6 +15,7 @@
 
 #include "pc/machine.h"
 #include "pc/vga/timing.h"
+#include "support/file_contents.h"
 #include "support/png_pixels.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"

@@ -13,6 +13,7 @@
 
 #include "author/executables/block_source.h"
 #include "author/executables/web_module.h"
+#include "support/file_contents.h"
 #include "support/png_pixels.h"
 #include "support/run_command.h"
 #include "support/tall_screens.h"
