@@ -33,12 +33,17 @@ constexpr std::size_t kRowBytes = 160;
 constexpr std::size_t kBlockSize = 38101;
 
 // Rows that look unlike each other on the screen: the row's number written
-// across it, in colours that change from row to row (no blinking ones).
+// across it in letters (the two machines' BIOS fonts draw the zero and the
+// hyphen differently), in colours that change from row to row (no blinking
+// ones).
 std::vector<uint8_t> tallArt() {
     std::vector<uint8_t> cells;
     for (int row = 0; row < kRows; ++row) {
-        const std::string number = std::to_string(row);
-        const std::string text = "row " + std::string(4 - number.size(), '0') + number + " ";
+        std::string text = "row ";
+        for (int place = 1000; place > 0; place /= 10) {
+            text += static_cast<char>('A' + row / place % 10);
+        }
+        text += ' ';
         for (int column = 0; column < 80; ++column) {
             cells.push_back(static_cast<uint8_t>(text[static_cast<std::size_t>(column) % text.size()]));
             cells.push_back(static_cast<uint8_t>(((row / 9) % 7 + 1) << 4 | (row % 15 + 1)));

@@ -203,7 +203,8 @@ TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     const Report report = driveIn(folder / "gallery", "--page bs-alove.html --play-seconds 1 --expect-gallery 1");
     EXPECT_EQ(first(report, "errors"), "0");
     EXPECT_EQ(first(report, "title"), "ansilove by burps");
-    EXPECT_EQ(first(report, "block_bytes"), "38101");
+    // The block with its extension: all 59 rows of the art.
+    EXPECT_EQ(first(report, "block_bytes"), std::to_string(38101 + 16 + 59 * 160));
     EXPECT_EQ(first(report, "poster_before_start"), "true");
     EXPECT_EQ(first(report, "gallery_tiles"), "2");
     EXPECT_EQ(first(report, "focused"), "endoom.html");
