@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "app/player_program.h"
+#include "core/block/block.h"
 #include "frontend/outputs/png_writer.h"
+#include "support/file_contents.h"
 #include "support/run_command.h"
 #include "support/scaled_frame.h"
+#include "support/tall_screens.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -140,6 +143,57 @@ TEST_F(WebPageTest, AClickStartsItAndEnterOrATapEndsTheWaitShowingTheNativeFrame
         ASSERT_FALSE(frame.empty());
         EXPECT_GT(testing_support::expectScaledFrame(shot, width, {0, 0, width, height}, frame), width * height / 2);
     }
+}
+
+// A tall page: the bytes of its section after the block are the extension
+// the page hands the player, and midway through its self-scroll the canvas
+// shows the frame the native player shows.
+TEST_F(WebPageTest, ATallPagesArtScrollsAsTheNativePlayersDoes) {
+    std::vector<uint8_t> art;
+    for (uint16_t row = 0; row < 120; ++row) {
+        const std::vector<uint8_t> cells = testing_support::tallScreenRow(row);
+        art.insert(art.end(), cells.begin(), cells.end());
+    }
+    testing_support::writeBytes(folder / "tall.bin", art);
+    const std::string inputs = " --screen " + (folder / "tall.bin").string() +
+                               " --self-scroll 10 --prompt-row 0 --open none --reveal fadein --close none ";
+    const std::string tool = TEXTSHOW_AUTHOR_EXECUTABLE;
+    ASSERT_EQ(testing_support::runCommand(tool + " web" + inputs + "-o " + (folder / "tall").string()).exitCode, 0);
+    ASSERT_EQ(testing_support::runCommand(tool + " build" + inputs + "-o " + (folder / "tall-exe").string() +
+                                          " --block-out " + (folder / "tall.block").string())
+                  .exitCode,
+              0);
+    const std::vector<uint8_t> block = testing_support::readBytes(folder / "tall.block");
+    ASSERT_EQ(block.size(), core::kBlockSize + 16 + art.size());
+    const std::vector<uint8_t> builtIn(core::presentationBlock, core::presentationBlock + core::kBlockSize);
+    std::copy(block.begin(), block.begin() + core::kBlockSize, core::presentationBlock);
+    pc::ProgramImage program = app::playerProgram();
+    program.extension = std::span<const uint8_t>(block).subspan(core::kBlockSize);
+
+    FirstKeyboardRead firstRead;
+    frontend::PresentationOptions headless;
+    std::string error;
+    ASSERT_TRUE(frontend::parseKeyScript("enter@wait+10", headless.keys, error)) << error;
+    headless.observers.push_back(&firstRead);
+    frontend::runPresentation(program, headless);
+    // Two seconds at the top, then two of the scroll.
+    const uint64_t midway = firstRead.frame + 140 + 140;
+    const fs::path screenshot = folder / "tall.png";
+    const Report report =
+        driveIn(folder / "tall", "--after-frame " + std::to_string(midway) + " --screenshot " + screenshot.string());
+    EXPECT_EQ(first(report, "errors"), "0");
+    EXPECT_EQ(first(report, "block_bytes"), std::to_string(block.size()));
+    std::vector<uint32_t> shot;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(frontend::readPng(screenshot.string(), shot, width, height, error)) << error;
+    const std::vector<uint32_t> frame = testing_support::headlessFrame(program, std::stoull(first(report, "shown_frame")));
+    const std::vector<uint32_t> top = testing_support::headlessFrame(program, firstRead.frame + 10);
+    std::copy(builtIn.begin(), builtIn.end(), core::presentationBlock);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_NE(frame, top) << "the frame compared is one of the scroll";
+    // The art is busy: fewer of its pixels are inside one colour's area.
+    EXPECT_GT(testing_support::expectScaledFrame(shot, width, {0, 0, width, height}, frame), width * height / 4);
 }
 
 TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
