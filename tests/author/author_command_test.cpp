@@ -3,6 +3,7 @@
 // bad inputs are refused with a message and write nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -44,7 +45,8 @@ class AuthorCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("textshow-author-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("textshow-author-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
