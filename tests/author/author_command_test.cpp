@@ -3,8 +3,8 @@
 // bad inputs are refused with a message and write nothing.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
