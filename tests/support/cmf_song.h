@@ -3,6 +3,7 @@
 // Small CMF songs made by the tests: a version 1.1 header of 40 bytes, the
 // 16-byte instrument records from 40 on, the music block after them.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,9 @@ inline std::vector<uint8_t> cmfSong(const std::vector<uint8_t>& music,
                                     const std::vector<std::array<uint8_t, 16>>& instruments,
                                     uint16_t ticksPerSecond = 96) {
     const std::size_t musicOffset = 40 + 16 * instruments.size();
-    std::vector<uint8_t> song(musicOffset, 0);
+    // Sized whole at once: GCC 12 at -O2 takes an insert at the end for a
+    // copy past the vector (a false -Warray-bounds).
+    std::vector<uint8_t> song(musicOffset + music.size(), 0);
     std::memcpy(song.data(), "CTMF", 4);
     song[4] = 0x01;
     song[5] = 0x01;
@@ -36,7 +39,7 @@ inline std::vector<uint8_t> cmfSong(const std::vector<uint8_t>& music,
     for (std::size_t i = 0; i < instruments.size(); ++i) {
         std::memcpy(song.data() + 40 + 16 * i, instruments[i].data(), instruments[i].size());
     }
-    song.insert(song.end(), music.begin(), music.end());
+    std::copy(music.begin(), music.end(), song.begin() + static_cast<std::ptrdiff_t>(musicOffset));
     return song;
 }
 

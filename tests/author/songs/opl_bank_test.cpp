@@ -5,6 +5,7 @@
 #include "author/songs/opl_bank.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,8 @@ class OplBankFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("textshow-bank-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("textshow-bank-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
