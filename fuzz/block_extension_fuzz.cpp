@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (check != extension::Check::Valid) {
         return 0;
     }
-    if (screen.cellsAt + screen.cellsSize != size32 || screen.rows < extension::kMinimumRows) {
+    if (screen.cellsAt + screen.cellsSize != size32 ||
+        (extension::hasTallScreen(screen) && screen.rows < extension::kMinimumRows)) {
         __builtin_trap();  // the reader took what the bytes do not hold
     }
 

@@ -105,7 +105,7 @@ bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, s
         return false;
     }
     const std::size_t rows = parts.cells.size() / extension::kBytesPerRow;
-    if (rows < extension::kMinimumRows || rows > extension::kMaximumRows) {
+    if (rows != extension::kNoTallScreen && (rows < extension::kMinimumRows || rows > extension::kMaximumRows)) {
         error = "the tall screen has " + std::to_string(rows) + " rows; an extension holds " +
                 std::to_string(extension::kMinimumRows) + " to " + std::to_string(extension::kMaximumRows);
         return false;
@@ -116,7 +116,7 @@ bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, s
     appendWord16(bytes, extension::kFieldsSizeVersion1);
     appendWord16(bytes, static_cast<uint16_t>(rows));
     bytes.push_back(parts.selfScroll);
-    bytes.push_back(0);  // reserved
+    bytes.push_back(parts.loopSong ? extension::kLoopSong : uint8_t{0});
     bytes.insert(bytes.end(), parts.cells.begin(), parts.cells.end());
     built = std::move(bytes);
     return true;

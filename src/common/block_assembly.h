@@ -59,8 +59,9 @@ std::vector<uint8_t> extendedBlockBytes(const ExtendedBlock& extended);
 // many rows as there are (formats::extension::kMinimumRows to kMaximumRows),
 // and the self-scroll byte (sixteenths of a scan line a frame, 0 for off).
 struct TallScreenParts {
-    std::span<const uint8_t> cells;
+    std::span<const uint8_t> cells;  // none: the extension carries no tall screen
     uint8_t selfScroll = 0;
+    bool loopSong = false;  // the song starts again at its end while the player waits
 };
 
 // The largest extension there is: version 1's header and fields, and a

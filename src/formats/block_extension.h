@@ -8,11 +8,14 @@
 //   4  version, a 16-bit word (1)
 //   6  length: the bytes that follow these 10, a 32-bit word
 //  10  the size of the fields before the cells, a 16-bit word (4 in version 1)
-//  12  the tall screen's rows, a 16-bit word (26 or more)
+//  12  the tall screen's rows, a 16-bit word: 26 or more, or 0 for none (the
+//      standard screen image is then the whole art, and the extension carries
+//      only its options)
 //  14  the self-scroll speed: 0, the art waits for keys; else the art
 //      scrolls by itself from top to bottom once, at this many sixteenths
 //      of a scan line a frame
-//  15  reserved, 0
+//  15  flags: bit 0, the song starts again whenever it ends while the player
+//      waits at the prompt; the other bits 0
 //  16  the cells, 80 to a row, character then attribute, as the standard
 //      screen image's
 //
@@ -37,7 +40,7 @@ constexpr uint16_t kHeaderSize = 10;
 constexpr uint16_t kFieldsSizeAt = 10;
 constexpr uint16_t kRowsAt = 12;
 constexpr uint16_t kSelfScrollAt = 14;
-constexpr uint16_t kReservedAt = 15;
+constexpr uint16_t kFlagsAt = 15;
 constexpr uint16_t kFieldsSizeVersion1 = 4;
 constexpr uint16_t kCellsAtVersion1 = 16;
 static_assert(kCellsAtVersion1 == kHeaderSize + 2 + kFieldsSizeVersion1);
@@ -48,6 +51,10 @@ constexpr uint16_t kBytesPerRow = kColumns * 2;
 constexpr uint16_t kDisplayRows = 25;
 constexpr uint16_t kMinimumRows = kDisplayRows + 1;
 constexpr uint16_t kMaximumRows = 65535;
+
+constexpr uint16_t kNoTallScreen = 0;
+constexpr uint8_t kLoopSong = 0x01;
+constexpr uint8_t kKnownFlags = kLoopSong;
 
 // Self-scroll speeds are sixteenths of a scan line a frame: 16 is one scan
 // line a frame, 4.4 rows a second at 70.086 frames a second.
@@ -62,19 +69,24 @@ enum class Check : uint8_t {
     BadSignature,
     UnknownVersion,
     BadFieldsSize,   // not the version's size
-    TooFewRows,      // 25 or fewer: the standard block holds that
+    TooFewRows,      // 1 to 25: the standard screen image holds that
+    UnknownFlags,    // a flag this version does not define
     LengthMismatch,  // the length is not the fields and the cells exactly
     TrailingBytes,   // bytes past the length
 };
 
-// The tall screen an extension describes; cellsAt is its cells' offset
-// from the extension's start.
+// What an extension describes: its tall screen (no rows when it has none;
+// cellsAt is its cells' offset from the extension's start) and its flags.
 struct TallScreen {
     uint16_t rows = 0;
     uint8_t selfScroll = kSelfScrollOff;
+    uint8_t flags = 0;
     uint32_t cellsAt = 0;
     uint32_t cellsSize = 0;
 };
+
+constexpr bool hasTallScreen(const TallScreen& screen) { return screen.rows != kNoTallScreen; }
+constexpr bool loopsSong(const TallScreen& screen) { return (screen.flags & kLoopSong) != 0; }
 
 constexpr uint16_t word16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -114,8 +126,11 @@ constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_
         return Check::BadFieldsSize;
     }
     const uint16_t rows = word16(bytes + kRowsAt);
-    if (rows < kMinimumRows) {
+    if (rows != kNoTallScreen && rows < kMinimumRows) {
         return Check::TooFewRows;
+    }
+    if ((bytes[kFlagsAt] & ~kKnownFlags) != 0) {
+        return Check::UnknownFlags;
     }
     const uint32_t cellsSize = static_cast<uint32_t>(rows) * kBytesPerRow;
     if (length != kCellsAtVersion1 - kHeaderSize + cellsSize) {
@@ -126,6 +141,7 @@ constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_
     }
     screen.rows = rows;
     screen.selfScroll = bytes[kSelfScrollAt];
+    screen.flags = bytes[kFlagsAt];
     screen.cellsAt = kCellsAtVersion1;
     screen.cellsSize = cellsSize;
     return Check::Valid;
@@ -162,6 +178,7 @@ constexpr const char* describe(Check check) {
     case Check::UnknownVersion: return "the extension is of a version this program does not know";
     case Check::BadFieldsSize: return "the extension's fields are not the size its version gives";
     case Check::TooFewRows: return "the extension's tall screen has 25 rows or fewer";
+    case Check::UnknownFlags: return "the extension sets a flag this program does not know";
     case Check::LengthMismatch: return "the extension's length is not that of its fields and cells";
     case Check::TrailingBytes: return "bytes follow the extension's length";
     }

@@ -40,7 +40,8 @@ std::string seconds(double value) {
 
 std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> extension) {
     formats::extension::TallScreen screen;
-    if (common::readExtension(extension, screen) != formats::extension::Check::Valid) {
+    if (common::readExtension(extension, screen) != formats::extension::Check::Valid ||
+        !formats::extension::hasTallScreen(screen)) {
         return std::nullopt;
     }
     TallScreenReport report;
@@ -51,9 +52,16 @@ std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> exte
     return report;
 }
 
+bool extensionLoopsSong(std::span<const uint8_t> extension) {
+    formats::extension::TallScreen screen;
+    return common::readExtension(extension, screen) == formats::extension::Check::Valid &&
+           formats::extension::loopsSong(screen);
+}
+
 BlockReport describeBlock(const common::ExtendedBlock& presentation) {
     BlockReport report = describeBlock(presentation.block);
     report.tallScreen = describeTallScreen(presentation.extension);
+    report.loopsSong = extensionLoopsSong(presentation.extension);
     return report;
 }
 
@@ -104,6 +112,7 @@ std::string reportAsJson(const BlockReport& report) {
                 ",\n    \"transposes\": " + (song.transposes ? "true" : "false") +
                 ",\n    \"bytes\": " + std::to_string(song.songLength) + "\n  }";
     }
+    json += ",\n  \"loopSong\": " + std::string(report.loopsSong ? "true" : "false");
     json += ",\n  \"tallScreen\": ";
     if (!report.tallScreen) {
         json += "null";
@@ -132,6 +141,7 @@ std::string reportAsText(const BlockReport& report) {
     } else {
         text += "tall screen:    none (25 rows)\n";
     }
+    text += std::string("song loops:     ") + (report.loopsSong ? "yes, whenever it ends at the prompt" : "no") + "\n";
     if (!report.song) {
         return text + "song:           " + (report.songProblem.empty() ? "none" : "unreadable: " + report.songProblem) + "\n";
     }

@@ -21,8 +21,10 @@ struct TallScreenReport {
 };
 
 // The tall screen an extension describes, read by its one reader; nothing
-// for an extension that is empty or does not read.
+// for an extension that is empty, carries no tall screen or does not read.
 std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> extension);
+// Whether an extension that reads asks for the song to loop at the prompt.
+bool extensionLoopsSong(std::span<const uint8_t> extension);
 
 struct BlockReport {
     std::string openEffect;
@@ -34,6 +36,7 @@ struct BlockReport {
     std::optional<SongInfo> song;  // when the music area starts with the CMF "C"
     std::string songProblem;       // why the song's header could not be read
     std::optional<TallScreenReport> tallScreen;
+    bool loopsSong = false;
 };
 
 BlockReport describeBlock(const Block& block);

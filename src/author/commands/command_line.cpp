@@ -143,6 +143,8 @@ void addArtWindowOptions(CLI::App& command, PresentationInputs& inputs) {
             },
             "tall art scrolls by itself once at the prompt, this\nmany rows a second (default 3; 0: off)")
         ->type_name("ROWS_PER_SECOND");
+    command.add_flag("--loop,!--no-loop", inputs.loopSong,
+                     "the song starts again whenever it ends while the\npresentation waits for Enter (default: it plays once)");
 }
 
 // The options that make a presentation of a person's files.

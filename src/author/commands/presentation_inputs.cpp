@@ -66,15 +66,18 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
     warnings.insert(warnings.end(), screen.warnings.begin(), screen.warnings.end());
     parts.screen = screen.cells;
     std::vector<uint8_t> extension;
-    if (!screen.tallCells.empty()) {
+    if (!screen.tallCells.empty() || inputs.loopSong) {
         std::string ignored;
         const uint8_t selfScroll =
-            inputs.selfScroll.value_or(selfScrollByte(kDefaultSelfScrollRowsPerSecond, ignored).value_or(0));
-        if (!common::buildExtension({screen.tallCells, selfScroll}, extension, error)) {
+            screen.tallCells.empty()
+                ? uint8_t{0}
+                : inputs.selfScroll.value_or(selfScrollByte(kDefaultSelfScrollRowsPerSecond, ignored).value_or(0));
+        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong}, extension, error)) {
             error = "\"" + inputs.screenPath + "\": " + error;
             return false;
         }
-    } else if (inputs.selfScroll.value_or(0) != 0) {
+    }
+    if (screen.tallCells.empty() && inputs.selfScroll.value_or(0) != 0) {
         warnings.push_back("--self-scroll: the screen keeps 25 rows or fewer, so it has nothing to scroll");
     }
 

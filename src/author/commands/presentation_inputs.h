@@ -39,6 +39,9 @@ struct PresentationInputs {
     // The tall screen's self-scroll byte (--self-scroll); none: the
     // default speed (self_scroll_speed.h).
     std::optional<uint8_t> selfScroll;
+    // Whether the song starts again whenever it ends at the prompt (--loop,
+    // --no-loop; off unless asked).
+    bool loopSong = false;
 };
 
 // A new presentation's options (formats::kNewPresentationOptions): as the

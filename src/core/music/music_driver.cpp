@@ -9,6 +9,7 @@
 namespace core {
 
 TEXTSHOW_STATE MusicDriverState musicDriver;
+TEXTSHOW_PRIVATE_STATE uint8_t songStarted;
 
 constexpr ShortString driverSignature = makeShortString(formats::driver::kSignature);
 
@@ -97,6 +98,7 @@ void startSong() {
     musicDriver.driverRegisters.dx = musicDriver.songSegment;
     musicDriver.driverRegisters.ax = musicDriver.musicBlockOffset;
     sendDriverCommand(DriverCommand::PlayMusic);
+    songStarted = 1;
 }
 
 void stopSong() { sendDriverCommand(DriverCommand::StopMusic); }

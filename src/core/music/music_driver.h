@@ -29,12 +29,16 @@ struct MusicDriverState {
     uint16_t instrumentCount;
     uint16_t clockDivisor;
     hw::FarAddress statusAddress;
-    // The driver may write it at any time; the player never reads it.
+    // The driver may write it at any time; the player reads it only to
+    // start a looping song again (core/player/song_loop.h).
     uint8_t musicStatus;
     uint8_t driverInterrupt;
 };
 
 extern MusicDriverState musicDriver;
+// Whether the song was handed to the driver and started (kept out of the
+// data segment the driver sees).
+extern uint8_t songStarted;
 extern const ShortString driverSignature;
 
 // The timer's input clock, of which the driver's clock is a division.

@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/hw/hw.h"
 #include "core/player/presentation.h"
+#include "core/player/song_loop.h"
 #include "core/player/tall_screen.h"
 #include "core/short_string.h"
 #include "core/state.h"
@@ -67,22 +68,37 @@ void drawFrame(uint8_t promptRow) {
     checkIoResult();
     bouncePromptColumn();
     stepPromptColour();
-    waitRetrace();
+    if (songLoopsAtPrompt()) {
+        waitRetraceKeepingSongGoing();
+    } else {
+        waitRetrace();
+    }
 }
 
 }  // namespace
 
 void runPromptLoop() {
-    // Over a tall screen the art scrolls while it waits.
-    if (findTallScreen()) {
-        runTallScreenPrompt();
-        return;
+    // Over a tall screen the art scrolls while it waits; the extension may
+    // also loop the song.
+    if (findExtension()) {
+        if (extensionLoopsSong()) {
+            loopSongAtPrompt();
+        }
+        if (extensionHasTallScreen()) {
+            runTallScreenPrompt();
+            return;
+        }
     }
     beginPrompt();
     for (;;) {
+        keepSongGoing();
         const uint8_t promptRow = optionsCopy[3];
         if (promptRowShown(promptRow)) {
             drawFrame(promptRow);
+        } else if (songLoopsAtPrompt()) {
+            // A frame at a time: a loop of keyboard reads alone would not
+            // look at the song between two keys.
+            waitRetraceKeepingSongGoing();
         }
         if (hw::readPort(kKeyboardDataPort) == kEnterMakeCode) {
             return;

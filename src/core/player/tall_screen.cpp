@@ -6,6 +6,7 @@
 #include "core/player/presentation.h"
 #include "core/player/prompt.h"
 #include "core/player/scroll_motion.h"
+#include "core/player/song_loop.h"
 #include "core/state.h"
 #include "core/video/video_access.h"
 #include "formats/block_extension.h"
@@ -111,7 +112,7 @@ void drawPrompt(uint16_t top, uint8_t promptRow) {
 // up; the preset row scan goes with it, read as the frame begins; the
 // prompt follows the rows it sits on.
 void showFrame(uint8_t promptRow) {
-    waitRetrace();
+    waitRetraceKeepingSongGoing();
     setPresetRowScan(wait.shownScan);
     if (!promptRowShown(promptRow)) {
         return;
@@ -133,9 +134,9 @@ void blankSlots(uint16_t firstSlot, uint16_t count) {
 }
 
 void showFromSlot(uint16_t slot) {
-    waitRetraceEnd();
+    waitRetraceEndKeepingSongGoing();
     setStartAddress(static_cast<uint16_t>(slot * kScreenColumns));
-    waitRetrace();
+    waitRetraceKeepingSongGoing();
 }
 
 // Puts the display back at the start of text memory, where the closing
@@ -166,7 +167,7 @@ void settleAtTextStart(uint8_t rowHeight) {
 
 }  // namespace
 
-bool findTallScreen() {
+bool findExtension() {
     const uint32_t size = hw::extensionSize();
     if (size == 0) {
         return false;
@@ -178,6 +179,10 @@ bool findTallScreen() {
     const uint32_t available = size < sizeof header ? size : sizeof header;
     return extension::readTallScreen(header, available, size, wait.screen) == extension::Check::Valid;
 }
+
+bool extensionHasTallScreen() { return extension::hasTallScreen(wait.screen); }
+
+bool extensionLoopsSong() { return extension::loopsSong(wait.screen); }
 
 void runTallScreenPrompt() {
     const uint8_t height = rowHeight();
@@ -195,7 +200,7 @@ void runTallScreenPrompt() {
     }
     for (;;) {
         showFrame(promptRow);
-        waitRetraceEnd();
+        waitRetraceEndKeepingSongGoing();
         if (!stepScrollMotion(wait.motion, hw::readPort(kKeyboardDataPort))) {
             break;
         }

@@ -13,11 +13,14 @@
 
 namespace core {
 
-// Whether the program carries a valid extension with a tall screen; it
-// notes the screen's layout for the wait.
-bool findTallScreen();
+// Whether the program carries a valid extension; it notes what the
+// extension describes for the wait.
+bool findExtension();
+bool extensionHasTallScreen();
+bool extensionLoopsSong();
 
-// The Enter wait over the tall screen found. It ends with the display back at the start of text memory,
+// The Enter wait over the tall screen found (keeping a looping song going).
+// It ends with the display back at the start of text memory,
 // showing the art where Enter left it, for the closing effect.
 void runTallScreenPrompt();
 

@@ -119,7 +119,8 @@ void ResidentDriver::processEventsAt(uint64_t nowNs) {
 // grid's ticks are not served one by one).
 void ResidentDriver::alignTimerToNow() {
     const Wide elapsed = static_cast<Wide>(machine_.nowNs() - timerAnchorNs_) * kTimerInputHz;
-    nextTickIndex_ = static_cast<uint64_t>(elapsed / (effectivePeriod(clockPeriod_) * 1'000'000'000u)) + 1;
+    // The period in nanosecond units is past 32 bits: it is multiplied wide.
+    nextTickIndex_ = static_cast<uint64_t>(elapsed / (static_cast<Wide>(effectivePeriod(clockPeriod_)) * 1'000'000'000u)) + 1;
 }
 
 void ResidentDriver::renderAudioUpTo(uint64_t nowNs) {
