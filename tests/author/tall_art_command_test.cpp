@@ -363,3 +363,44 @@ TEST_F(TallArtCommand, AnExtensionThatLiesIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// --loop asks the song to start again whenever it ends at the prompt: art of
+// 25 rows then carries an extension with no tall screen, only the flag;
+// without it (the default) the block stays the standard block.
+TEST_F(TallArtCommand, LoopMakesTheSongStartAgainAndInfoSaysSo) {
+    const fs::path endoom = kArt / "endoom.bin";
+    ASSERT_EQ(run(kAuthor + " build --screen " + endoom.string() + " -o " + path("once") + " --block-out " +
+                  path("once.block"))
+                  .exitCode,
+              0);
+    ASSERT_EQ(run(kAuthor + " build --screen " + endoom.string() + " --loop -o " + path("loops") + " --block-out " +
+                  path("loops.block"))
+                  .exitCode,
+              0);
+    const Bytes once = readBytes(path("once.block"));
+    const Bytes loops = readBytes(path("loops.block"));
+    EXPECT_EQ(once.size(), kBlockSize) << "a song that plays once keeps the standard block";
+    ASSERT_EQ(loops.size(), kBlockSize + kExtensionFields) << "the flag alone, no rows";
+    EXPECT_TRUE(std::equal(once.begin(), once.end(), loops.begin())) << "the same block before its extension";
+    EXPECT_EQ(loops[kBlockSize + 15], 0x01) << "the flag";
+
+    for (const std::string& which : {std::string("loops"), std::string("loops.block")}) {
+        const CommandResult info = run(kAuthor + " info " + path(which));
+        EXPECT_NE(info.output.find("song loops:     yes"), std::string::npos) << which << "\n" << info.output;
+        const CommandResult json = run(kAuthor + " info --json " + path(which));
+        EXPECT_NE(json.output.find("\"loopSong\": true"), std::string::npos) << which << "\n" << json.output;
+    }
+    EXPECT_NE(run(kAuthor + " info " + path("once")).output.find("song loops:     no"), std::string::npos);
+    // Tall art takes the flag beside its rows.
+    ASSERT_EQ(run(kAuthor + " build --screen " + (kArt / "bs-alove.bin").string() + " --loop --block-out " +
+                  path("tall.block") + " -o " + path("tall"))
+                  .exitCode,
+              0);
+    const Bytes tall = readBytes(path("tall.block"));
+    ASSERT_GT(tall.size(), kBlockSize + kExtensionFields);
+    EXPECT_EQ(tall[kBlockSize + 15], 0x01);
+}
+
+}  // namespace
