@@ -19,6 +19,12 @@ extension::Check check(const std::vector<uint8_t>& bytes, extension::TallScreen&
     return extension::readTallScreen(bytes.data(), size, size, screen);
 }
 
+// The first `size` bytes. (A copy rather than resize(): GCC 12 at -O2 takes
+// the shrinking resize for a fill past the vector, a false warning.)
+void cutTo(std::vector<uint8_t>& bytes, std::size_t size) {
+    bytes = std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
 TEST(BlockExtension, ReadsTheTallScreenItDescribes) {
     extension::TallScreen screen;
     ASSERT_EQ(check(tallScreenExtension(140, 11), screen), extension::Check::Valid);
@@ -26,6 +32,20 @@ TEST(BlockExtension, ReadsTheTallScreenItDescribes) {
     EXPECT_EQ(screen.selfScroll, 11);
     EXPECT_EQ(screen.cellsAt, 16u);
     EXPECT_EQ(screen.cellsSize, 140u * 160u);
+}
+
+TEST(BlockExtension, AnExtensionMayCarryItsOptionsAlone) {
+    std::vector<uint8_t> bytes = tallScreenExtension(26);
+    cutTo(bytes, 16);
+    bytes[6] = 6;  // the length: the fields alone
+    bytes[12] = 0;  // no rows
+    bytes[13] = 0;
+    bytes[15] = formats::extension::kLoopSong;
+    extension::TallScreen screen;
+    ASSERT_EQ(check(bytes, screen), extension::Check::Valid);
+    EXPECT_FALSE(extension::hasTallScreen(screen));
+    EXPECT_TRUE(extension::loopsSong(screen));
+    EXPECT_EQ(screen.cellsSize, 0u);
 }
 
 TEST(BlockExtension, TheLargestRowCountReads) {
@@ -56,9 +76,9 @@ TEST(BlockExtension, RefusesEveryFieldThatLies) {
     const uint32_t validLength = 6 + 30 * 160;
     const std::vector<LyingExtension> cases = {
         {"no bytes", [](auto& b) { b.clear(); }, extension::Check::Absent},
-        {"cut inside the header", [](auto& b) { b.resize(7); }, extension::Check::Truncated},
-        {"cut inside the fields", [](auto& b) { b.resize(13); }, extension::Check::Truncated},
-        {"cut inside the cells", [](auto& b) { b.resize(b.size() - 1); }, extension::Check::Truncated},
+        {"cut inside the header", [](auto& b) { cutTo(b, 7); }, extension::Check::Truncated},
+        {"cut inside the fields", [](auto& b) { cutTo(b, 13); }, extension::Check::Truncated},
+        {"cut inside the cells", [](auto& b) { cutTo(b, b.size() - 1); }, extension::Check::Truncated},
         {"another signature", [](auto& b) { b[3] = 'Y'; }, extension::Check::BadSignature},
         {"version 0", [](auto& b) { setWord16(b, 4, 0); }, extension::Check::UnknownVersion},
         {"a later version", [](auto& b) { setWord16(b, 4, 2); }, extension::Check::UnknownVersion},
@@ -71,6 +91,7 @@ TEST(BlockExtension, RefusesEveryFieldThatLies) {
         {"a row count past the data", [](auto& b) { setWord16(b, 12, 31); }, extension::Check::LengthMismatch},
         {"a row count short of the data", [](auto& b) { setWord16(b, 12, 29); }, extension::Check::LengthMismatch},
         {"a byte past the length", [](auto& b) { b.push_back(0); }, extension::Check::TrailingBytes},
+        {"a flag it does not know", [](auto& b) { b[15] = 0x02; }, extension::Check::UnknownFlags},
     };
     for (const LyingExtension& lying : cases) {
         std::vector<uint8_t> bytes = tallScreenExtension(30);
