@@ -38,6 +38,7 @@ TEST(BlockExtension, AnExtensionMayCarryItsOptionsAlone) {
     std::vector<uint8_t> bytes = tallScreenExtension(26);
     cutTo(bytes, 16);
     bytes[6] = 6;  // the length: the fields alone
+    bytes[7] = 0;
     bytes[12] = 0;  // no rows
     bytes[13] = 0;
     bytes[15] = formats::extension::kLoopSong;
@@ -87,7 +88,7 @@ TEST(BlockExtension, RefusesEveryFieldThatLies) {
         {"a length short of the fields", [](auto& b) { setWord32(b, 6, 3); }, extension::Check::Truncated},
         {"fields of another size", [](auto& b) { setWord16(b, 10, 6); }, extension::Check::BadFieldsSize},
         {"25 rows", [](auto& b) { setWord16(b, 12, 25); }, extension::Check::TooFewRows},
-        {"no rows", [](auto& b) { setWord16(b, 12, 0); }, extension::Check::TooFewRows},
+        {"no rows, yet cells", [](auto& b) { setWord16(b, 12, 0); }, extension::Check::LengthMismatch},
         {"a row count past the data", [](auto& b) { setWord16(b, 12, 31); }, extension::Check::LengthMismatch},
         {"a row count short of the data", [](auto& b) { setWord16(b, 12, 29); }, extension::Check::LengthMismatch},
         {"a byte past the length", [](auto& b) { b.push_back(0); }, extension::Check::TrailingBytes},
