@@ -63,7 +63,6 @@ TEST(TallScreenExtension, RefusesWhatIsNoTallScreen) {
     } cases[] = {
         {"half a row more", 140 * 160 + 80, "not whole rows of 160"},
         {"the screen's own 25 rows", 25 * 160, "has 25 rows; an extension holds 26 to 65535"},
-        {"no rows", 0, "has 0 rows"},
         {"more rows than a header gives", 65'536u * 160, "has 65536 rows"},
     };
     for (const Case& test : cases) {
@@ -74,6 +73,19 @@ TEST(TallScreenExtension, RefusesWhatIsNoTallScreen) {
         EXPECT_NE(error.find(test.fragment), std::string::npos) << error;
         EXPECT_EQ(bytes, (Bytes{1, 2, 3}));
     }
+}
+
+// No rows: an extension of its options alone (a looping song for art the
+// standard screen holds).
+TEST(TallScreenExtension, NoRowsMakesAnExtensionOfOptionsAlone) {
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(common::buildExtension({Bytes{}, 0, true}, bytes, error)) << error;
+    ASSERT_EQ(bytes.size(), 16u);
+    formats::extension::TallScreen screen;
+    ASSERT_EQ(formats::extension::readTallScreen(bytes.data(), 16, 16, screen), formats::extension::Check::Valid);
+    EXPECT_FALSE(formats::extension::hasTallScreen(screen));
+    EXPECT_TRUE(formats::extension::loopsSong(screen));
 }
 
 // An executable's bytes: anything, here a pattern that ends unlike a trailer.
