@@ -17,6 +17,7 @@
 #include "support/png_pixels.h"
 #include "support/run_command.h"
 #include "support/tall_screens.h"
+#include "support/page_template.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -100,16 +101,10 @@ protected:
 
     void SetUp() override {
         TempFolderTest::SetUp();
-        fs::create_directories(folder / "template");
-        write(folder / "template" / "index.html", Bytes{'<', 'p', '>'});
-        write(folder / "template" / "textshow.js", Bytes{'/', '/'});
-        write(folder / "template" / "textshow.wasm", kModule);
+        testing_support::writeStandInPageTemplate(folder, kModule);
     }
 
-    static void write(const fs::path& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    static void write(const fs::path& path, const Bytes& bytes) { testing_support::writeBytes(path, bytes); }
 
     testing_support::CommandResult author(const std::string& arguments) const {
         return testing_support::runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " " + arguments);

@@ -16,6 +16,7 @@
 #include "core/block/block.h"
 #include "support/file_contents.h"
 #include "support/run_command.h"
+#include "support/page_template.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -131,20 +132,12 @@ protected:
 
     void SetUp() override {
         TempFolderTest::SetUp();
-        // A stand-in for the page's files the build makes: the command
-        // copies them, so any page, script and module serve.
-        fs::create_directories(folder / "template");
-        write(folder / "template" / "index.html", Bytes{'<', 'p', '>'});
-        write(folder / "template" / "textshow.js", Bytes{'/', '/'});
-        write(folder / "template" / "textshow.wasm", kModule);
+        testing_support::writeStandInPageTemplate(folder, kModule);
         const common::BlockBytes block = blockOf(0x44);
         write(folder / "block.bin", Bytes(block.begin(), block.end()));
     }
 
-    static void write(const fs::path& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
+    static void write(const fs::path& path, const Bytes& bytes) { testing_support::writeBytes(path, bytes); }
 
     testing_support::CommandResult web(const std::string& arguments) const {
         return testing_support::runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web " + arguments);
