@@ -234,7 +234,9 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
         "screen and the rest) in the player without writing a file. Every\n"
         "other option is the player's, passed to it as it stands\n"
         "(textshow --help lists them): for example --display terminal, --mute,\n"
-        "--keys enter@wait+5 --screenshot shot.png@3.");
+        "--keys enter@wait+5 --screenshot shot.png@wait (the frame shown when\n"
+        "it first waits for Enter; @wait+2 two seconds later, @3 three seconds\n"
+        "from the start).");
 
     CLI::App* rendering = cli.add_subcommand("render", "a presentation as a video, a GIF or frames");
     rendering->footer(
@@ -245,6 +247,10 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
     rendering->add_option("--gif", render.gifPath, "an animated GIF")->type_name("OUT.gif");
     rendering->add_option("--frames", render.framesFolder, "every frame as DIR/frame-NNNNNN.png")->type_name("DIR");
     rendering->add_option("--wav", render.wavPath, "the music as WAV")->type_name("OUT.wav");
+    rendering->add_option("--screenshot", render.screenshots,
+                          "as textshow's: the frame shown at TIME as a PNG\n(wait: when it first waits for Enter; repeatable)")
+        ->type_name("FILE[@TIME]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     rendering->add_option("--keys", render.keys, "as textshow's --keys (default enter@wait+5)")->type_name("SCRIPT");
 }
 

@@ -46,6 +46,7 @@ struct RenderRequest {
     std::string gifPath;
     std::string framesFolder;
     std::string wavPath;
+    std::vector<std::string> screenshots;  // FILE[@TIME], as textshow's --screenshot
     std::string keys = "enter@wait+5";
 };
 

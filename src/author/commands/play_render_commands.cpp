@@ -138,8 +138,8 @@ int runRender(const RenderRequest& request) {
     const std::string& frames = request.framesFolder;
     const std::string& wav = request.wavPath;
     const std::string& keys = request.keys;
-    if (video.empty() && gif.empty() && frames.empty()) {
-        reportError("render needs --video OUT.mp4, --gif OUT.gif or --frames DIR");
+    if (video.empty() && gif.empty() && frames.empty() && request.screenshots.empty()) {
+        reportError("render needs --video OUT.mp4, --gif OUT.gif, --frames DIR or --screenshot FILE[@TIME]");
         return kExitUsage;
     }
 
@@ -152,6 +152,14 @@ int runRender(const RenderRequest& request) {
     if (!frontend::parseKeyScript(keys, run.keys, error)) {
         reportError("--keys: " + error);
         return kExitUsage;
+    }
+    for (const std::string& text : request.screenshots) {
+        frontend::ScreenshotRequest shot;
+        if (!frontend::parseScreenshotRequest(text, shot, error)) {
+            reportError("--screenshot: " + error);
+            return kExitUsage;
+        }
+        run.screenshots.push_back(shot);
     }
     const bool encode = !video.empty() || !gif.empty();
     // Frames asked for go into a folder that replaces the one named whole,
@@ -167,7 +175,10 @@ int runRender(const RenderRequest& request) {
             return kExitOutput;
         }
     }
-    run.framesFolder = !frames.empty() ? stagedFrames.path().string() : (work.path() / "frames").string();
+    // Frames are written only for a folder asked for or an encoder to read.
+    run.framesFolder = !frames.empty() ? stagedFrames.path().string()
+                       : encode        ? (work.path() / "frames").string()
+                                       : std::string();
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
     Progress progress;
     run.observers.push_back(&progress);
