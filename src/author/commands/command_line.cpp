@@ -192,12 +192,19 @@ void describeBuild(CLI::App& cli, BuildRequest& request) {
         ->type_name("host|dos");
     build->add_option("-o", request.outputPath, "the executable to write")->type_name("OUT");
     build->add_option("--block-out", request.blockOutPath, "the block to write")->type_name("FILE");
+    build->add_option("--zip", request.zipPath,
+                      "with --target dos: also the copy, TEXTFM.COM and the\nbatch file in one zip to send")
+        ->type_name("FILE.zip");
     build->footer(std::string("Writes OUT, a copy of the player (by default the textshow beside this\n"
                               "tool; with --target dos, the DOS player TEXTSHOW.EXE, which needs a 386\n"
                               "and plays its song with TEXTFM.COM loaded) whose presentation holds the\n"
                               "given screen, font, song and options; --block-out writes just the\n"
                               "38,101-byte block, followed by its extension (the tall screen) for\n"
-                              "art taller than 25 rows, which OUT carries at its end.\n\n") +
+                              "art taller than 25 rows, which OUT carries at its end.\n\n"
+                              "A DOS copy is named NAME.EXE, NAME of at most 8 characters, as DOS\n"
+                              "runs it; beside it go TEXTFM.COM, the FM driver, and NAME.BAT, which\n"
+                              "loads the driver and runs the presentation: in DOS, type NAME. --zip\n"
+                              "FILE.zip writes the three in one file to send.\n\n") +
                   kInputsFooter);
 }
 

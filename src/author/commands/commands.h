@@ -23,6 +23,8 @@ struct BuildRequest {
     std::string outputPath;
     std::string blockOutPath;
     std::string target = "host";
+    // With --target dos: the DOS copy, its driver and batch file in one zip.
+    std::string zipPath;
 };
 
 struct ExtractRequest {
