@@ -248,7 +248,9 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
     CLI::App* rendering = cli.add_subcommand("render", "a presentation as a video, a GIF or frames");
     rendering->footer(
         "Plays the presentation headless and deterministically (videos through\n"
-        "Debian's ffmpeg).");
+        "Debian's ffmpeg). On a terminal a progress line tells the emulated\n"
+        "seconds and frames done, then ffmpeg's the frames encoded; at the end\n"
+        "one line tells what was written, with sizes and the run's length.");
     addPresentationChoice(*rendering, render.presentation);
     rendering->add_option("--video", render.videoPath, "H.264 and AAC, shown at 4:3")->type_name("OUT.mp4");
     rendering->add_option("--gif", render.gifPath, "an animated GIF")->type_name("OUT.gif");
@@ -258,6 +260,7 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
                           "as textshow's: the frame shown at TIME as a PNG\n(wait: when it first waits for Enter; repeatable)")
         ->type_name("FILE[@TIME]")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    rendering->add_flag("--quiet", render.quiet, "no progress line (shown only when stderr is a terminal)");
     rendering->add_option("--keys", render.keys, "as textshow's --keys (default enter@wait+5)")->type_name("SCRIPT");
 }
 

@@ -50,6 +50,7 @@ struct RenderRequest {
     std::string wavPath;
     std::vector<std::string> screenshots;  // FILE[@TIME], as textshow's --screenshot
     std::string keys = "enter@wait+5";
+    bool quiet = false;  // no progress line on a terminal
 };
 
 struct MidiRequest {
