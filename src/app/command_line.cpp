@@ -118,8 +118,10 @@ void describeOptions(CLI::App& cli, Options& options) {
                }
            },
            "write the frame shown at emulated TIME (seconds) as\n"
-           "a PNG; without a time, the last frame before the\n"
-           "program ends (repeatable)")
+           "a PNG; TIME wait: when the program first waits for\n"
+           "Enter (its revealed screen), wait+SECONDS counted\n"
+           "from there; without a time, the last frame before\n"
+           "the program ends (repeatable)")
         ->type_name("FILE[@TIME]")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cli.add_option("--frames", options.framesFolder, "write every frame as DIR/frame-NNNNNN.png")->type_name("DIR");

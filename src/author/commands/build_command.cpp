@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "author/commands/commands.h"
+#include "author/commands/dos_companions.h"
 #include "author/executables/block_source.h"
 #include "author/executables/dos_executable.h"
 #include "author/executables/executable_block.h"
@@ -39,6 +42,18 @@ int runBuild(const BuildRequest& request) {
         return kExitUsage;
     }
     const bool dos = target == "dos";
+    if (!request.zipPath.empty() && (!dos || outputPath.empty())) {
+        reportError("--zip holds a DOS copy with its driver and batch file: it takes --target dos and "
+                    "-o NAME.EXE");
+        return kExitUsage;
+    }
+    if (dos && !outputPath.empty()) {
+        const std::string problem = dosProgramNameProblem(outputPath);
+        if (!problem.empty()) {
+            reportError(problem);
+            return kExitUsage;
+        }
+    }
     const std::string templatePath =
         dos && inputs.templatePath.empty() ? defaultDosTemplatePath() : templatePathOf(inputs);
     // The template's extension is read (and set aside) too, so one that
@@ -72,16 +87,34 @@ int runBuild(const BuildRequest& request) {
                     ": choose rows with --rows FIRST-LAST");
         return kExitInput;
     }
+    std::vector<uint8_t> driver;
+    if (dos && !outputPath.empty() && !readDosDriver(templatePath, driver, error)) {
+        reportError(error);
+        return kExitInput;
+    }
     reportWarnings(warnings);
-    if (!outputPath.empty() && !writeExecutableWithBlock(templatePath, presentation, outputPath, error)) {
-        reportError(error);
-        return kExitOutput;
+    std::string written;
+    if (!outputPath.empty()) {
+        std::string companions;
+        if (!writeExecutableWithBlock(templatePath, presentation, outputPath, error) ||
+            (dos && !writeDosCompanions(outputPath, driver, request.zipPath, companions, error))) {
+            reportError(error);
+            return kExitOutput;
+        }
+        std::error_code code;
+        written = outputPath + " (" + common::withThousands(std::filesystem::file_size(outputPath, code)) + " bytes)" +
+                  companions;
     }
-    if (!blockOutPath.empty() &&
-        !common::writeFileAtomically(blockOutPath, common::extendedBlockBytes(presentation), error)) {
-        reportError(error);
-        return kExitOutput;
+    if (!blockOutPath.empty()) {
+        const std::vector<uint8_t> bytes = common::extendedBlockBytes(presentation);
+        if (!common::writeFileAtomically(blockOutPath, bytes, error)) {
+            reportError(error);
+            return kExitOutput;
+        }
+        written += (written.empty() ? "" : "; ") + blockOutPath + " (the block, " +
+                   common::withThousands(bytes.size()) + " bytes)";
     }
+    std::fprintf(stderr, "textshow-author: wrote %s\n", common::printable(written).c_str());
     return 0;
 }
 

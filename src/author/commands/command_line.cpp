@@ -194,12 +194,19 @@ void describeBuild(CLI::App& cli, BuildRequest& request) {
         ->type_name("host|dos");
     build->add_option("-o", request.outputPath, "the executable to write")->type_name("OUT");
     build->add_option("--block-out", request.blockOutPath, "the block to write")->type_name("FILE");
+    build->add_option("--zip", request.zipPath,
+                      "with --target dos: also the copy, TEXTFM.COM and the\nbatch file in one zip to send")
+        ->type_name("FILE.zip");
     build->footer(std::string("Writes OUT, a copy of the player (by default the textshow beside this\n"
                               "tool; with --target dos, the DOS player TEXTSHOW.EXE, which needs a 386\n"
                               "and plays its song with TEXTFM.COM loaded) whose presentation holds the\n"
                               "given screen, font, song and options; --block-out writes just the\n"
                               "38,101-byte block, followed by its extension (the tall screen) for\n"
-                              "art taller than 25 rows, which OUT carries at its end.\n\n") +
+                              "art taller than 25 rows, which OUT carries at its end.\n\n"
+                              "A DOS copy is named NAME.EXE, NAME of at most 8 characters, as DOS\n"
+                              "runs it; beside it go TEXTFM.COM, the FM driver, and NAME.BAT, which\n"
+                              "loads the driver and runs the presentation: in DOS, type NAME. --zip\n"
+                              "FILE.zip writes the three in one file to send.\n\n") +
                   kInputsFooter);
 }
 
@@ -236,17 +243,26 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
         "screen and the rest) in the player without writing a file. Every\n"
         "other option is the player's, passed to it as it stands\n"
         "(textshow --help lists them): for example --display terminal, --mute,\n"
-        "--keys enter@wait+5 --screenshot shot.png@3.");
+        "--keys enter@wait+5 --screenshot shot.png@wait (the frame shown when\n"
+        "it first waits for Enter; @wait+2 two seconds later, @3 three seconds\n"
+        "from the start).");
 
     CLI::App* rendering = cli.add_subcommand("render", "a presentation as a video, a GIF or frames");
     rendering->footer(
         "Plays the presentation headless and deterministically (videos through\n"
-        "Debian's ffmpeg).");
+        "Debian's ffmpeg). On a terminal a progress line tells the emulated\n"
+        "seconds and frames done, then ffmpeg's the frames encoded; at the end\n"
+        "one line tells what was written, with sizes and the run's length.");
     addPresentationChoice(*rendering, render.presentation);
     rendering->add_option("--video", render.videoPath, "H.264 and AAC, shown at 4:3")->type_name("OUT.mp4");
     rendering->add_option("--gif", render.gifPath, "an animated GIF")->type_name("OUT.gif");
     rendering->add_option("--frames", render.framesFolder, "every frame as DIR/frame-NNNNNN.png")->type_name("DIR");
     rendering->add_option("--wav", render.wavPath, "the music as WAV")->type_name("OUT.wav");
+    rendering->add_option("--screenshot", render.screenshots,
+                          "as textshow's: the frame shown at TIME as a PNG\n(wait: when it first waits for Enter; repeatable)")
+        ->type_name("FILE[@TIME]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    rendering->add_flag("--quiet", render.quiet, "no progress line (shown only when stderr is a terminal)");
     rendering->add_option("--keys", render.keys, "as textshow's --keys (default enter@wait+5)")->type_name("SCRIPT");
 }
 

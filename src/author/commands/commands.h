@@ -23,6 +23,8 @@ struct BuildRequest {
     std::string outputPath;
     std::string blockOutPath;
     std::string target = "host";
+    // With --target dos: the DOS copy, its driver and batch file in one zip.
+    std::string zipPath;
 };
 
 struct ExtractRequest {
@@ -46,7 +48,9 @@ struct RenderRequest {
     std::string gifPath;
     std::string framesFolder;
     std::string wavPath;
+    std::vector<std::string> screenshots;  // FILE[@TIME], as textshow's --screenshot
     std::string keys = "enter@wait+5";
+    bool quiet = false;  // no progress line on a terminal
 };
 
 struct MidiRequest {

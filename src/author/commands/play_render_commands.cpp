@@ -15,6 +15,9 @@
 #include "common/termination.h"
 #include "author/commands/presentation_inputs.h"
 #include "author/commands/process.h"
+#include "author/commands/progress_line.h"
+#include "common/file_reading.h"
+#include "common/printable.h"
 #include "frontend/common/presentation_run.h"
 
 namespace author {
@@ -59,24 +62,12 @@ private:
     std::string error_;
 };
 
-// Emulated time on a terminal, so a long render shows it is going on.
-class Progress : public pc::MachineObserver {
-public:
-    Progress() : enabled_(isatty(STDERR_FILENO) != 0) {}
-    void onFrame(const pc::vga::Frame& frame) override {
-        if (enabled_ && frame.number % 70 == 0) {
-            std::fprintf(stderr, "\rtextshow-author: rendering %6.1f s", static_cast<double>(frame.startNs) / 1e9);
-        }
-    }
-    void onExit(uint64_t, const pc::RunResult&) override {
-        if (enabled_) {
-            std::fputs("\n", stderr);
-        }
-    }
-
-private:
-    bool enabled_;
-};
+// "NAME (N bytes)", for the line that says what a command wrote.
+std::string withSize(const std::string& path) {
+    std::error_code code;
+    const uintmax_t bytes = std::filesystem::file_size(path, code);
+    return code ? path : path + " (" + common::withThousands(bytes) + " bytes)";
+}
 
 // Whether `folder` holds nothing but frames ("frame-NNNNNN.png"): an earlier
 // render's, which a new one replaces whole.
@@ -138,8 +129,9 @@ int runRender(const RenderRequest& request) {
     const std::string& frames = request.framesFolder;
     const std::string& wav = request.wavPath;
     const std::string& keys = request.keys;
-    if (video.empty() && gif.empty() && frames.empty()) {
-        reportError("render needs --video OUT.mp4, --gif OUT.gif or --frames DIR");
+    if (video.empty() && gif.empty() && frames.empty() && wav.empty() && request.screenshots.empty()) {
+        reportError("render needs --video OUT.mp4, --gif OUT.gif, --frames DIR, --wav OUT.wav or --screenshot "
+                    "FILE[@TIME]");
         return kExitUsage;
     }
 
@@ -152,6 +144,14 @@ int runRender(const RenderRequest& request) {
     if (!frontend::parseKeyScript(keys, run.keys, error)) {
         reportError("--keys: " + error);
         return kExitUsage;
+    }
+    for (const std::string& text : request.screenshots) {
+        frontend::ScreenshotRequest shot;
+        if (!frontend::parseScreenshotRequest(text, shot, error)) {
+            reportError("--screenshot: " + error);
+            return kExitUsage;
+        }
+        run.screenshots.push_back(shot);
     }
     const bool encode = !video.empty() || !gif.empty();
     // Frames asked for go into a folder that replaces the one named whole,
@@ -167,14 +167,18 @@ int runRender(const RenderRequest& request) {
             return kExitOutput;
         }
     }
-    run.framesFolder = !frames.empty() ? stagedFrames.path().string() : (work.path() / "frames").string();
+    // Frames are written only for a folder asked for or an encoder to read.
+    run.framesFolder = !frames.empty() ? stagedFrames.path().string()
+                       : encode        ? (work.path() / "frames").string()
+                                       : std::string();
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
-    Progress progress;
+    ProgressLine progress("rendering", request.quiet ? ProgressShown::Never : ProgressShown::WhenATerminal);
     run.observers.push_back(&progress);
     std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
     pc::ProgramImage program = app::playerProgram();
     program.extension = presentation.extension;
     const frontend::PresentationResult result = frontend::runPresentation(program, run);
+    progress.clear();
     for (const std::string& message : result.errors) {
         reportError(message);
     }
@@ -192,8 +196,34 @@ int runRender(const RenderRequest& request) {
         reportError(error);
         return false;
     };
+    // One line of what was written: each file with its size, and the run's
+    // length.
+    std::vector<std::string> written;
+    const auto reportWritten = [&]() {
+        for (const frontend::ScreenshotRequest& shot : run.screenshots) {
+            written.push_back(withSize(shot.path));
+        }
+        if (!frames.empty()) {
+            written.push_back(frames + " (" + common::withThousands(progress.frames()) + " frames)");
+        }
+        if (!wav.empty()) {
+            written.push_back(withSize(wav));
+        }
+        std::string line;
+        for (const std::string& item : written) {
+            line += (line.empty() ? "" : ", ") + item;
+        }
+        char length[64];
+        std::snprintf(length, sizeof length, "; %.1f s emulated, %llu frames", progress.emulatedSeconds(),
+                      static_cast<unsigned long long>(progress.frames()));
+        std::fprintf(stderr, "textshow-author: wrote %s%s\n", common::printable(line).c_str(), length);
+    };
     if (!encode) {
-        return keepFrames() ? 0 : kExitOutput;
+        if (!keepFrames()) {
+            return kExitOutput;
+        }
+        reportWritten();
+        return 0;
     }
     // The frames at the display's own rate, 28,322,000 / (900 x 449) Hz.
     const std::string pattern = (std::filesystem::path(run.framesFolder) / "frame-%06d.png").string();
@@ -208,8 +238,10 @@ int runRender(const RenderRequest& request) {
             target.parent_path() / (target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
                                     std::to_string(serial++) + target.extension().string());
         common::registerTemporary(temporary.string());
-        std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error", "-framerate", "28322000/404100",
-                                            "-start_number", "0", "-i", pattern};
+        // ffmpeg's own progress line (frames encoded, speed) where the
+        // tool's would be shown.
+        std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error", progress.shown() ? "-stats" : "-nostats",
+                                            "-framerate", "28322000/404100", "-start_number", "0", "-i", pattern};
         command.insert(command.end(), tail.begin(), tail.end());
         command.push_back(temporary.string());
         const int code = runProgram(command, error);
@@ -245,7 +277,16 @@ int runRender(const RenderRequest& request) {
         !encodeWith(gif, {"-vf", "fps=35,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"})) {
         return kExitOutput;
     }
-    return keepFrames() ? 0 : kExitOutput;
+    if (!keepFrames()) {
+        return kExitOutput;
+    }
+    for (const std::string& output : {video, gif}) {
+        if (!output.empty()) {
+            written.push_back(withSize(output));
+        }
+    }
+    reportWritten();
+    return 0;
 }
 
 }  // namespace author

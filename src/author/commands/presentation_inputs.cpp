@@ -45,6 +45,13 @@ std::string defaultTemplatePath() { return (toolFolder() / "textshow").string();
 
 std::string defaultDosTemplatePath() { return toolDataFile(std::filesystem::path("dos") / "TEXTSHOW.EXE"); }
 
+std::string dosDriverPathFor(const std::string& dosTemplatePath) {
+    const std::filesystem::path beside = std::filesystem::path(dosTemplatePath).parent_path() / "TEXTFM.COM";
+    std::error_code code;
+    return std::filesystem::is_regular_file(beside, code) ? beside.string()
+                                                           : toolDataFile(std::filesystem::path("dos") / "TEXTFM.COM");
+}
+
 std::string defaultWebTemplatePath() { return toolDataFile("web"); }
 
 std::string templatePathOf(const PresentationInputs& inputs) {

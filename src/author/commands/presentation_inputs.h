@@ -57,6 +57,9 @@ std::string templatePathOf(const PresentationInputs& inputs);
 // The DOS player built beside this tool (dos/TEXTSHOW.EXE), or installed
 // with it (share/textshow/dos/TEXTSHOW.EXE).
 std::string defaultDosTemplatePath();
+// The DOS FM driver to go beside a DOS copy: TEXTFM.COM beside its
+// template (the build's and the installed one's own), else the tool's.
+std::string dosDriverPathFor(const std::string& dosTemplatePath);
 // The web page's files built beside this tool (web/: index.html,
 // textshow.js, textshow.wasm), or installed with it (share/textshow/web/).
 std::string defaultWebTemplatePath();

@@ -1,7 +1,9 @@
 #include "frontend/outputs/frame_capture.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "frontend/outputs/png_writer.h"
@@ -10,14 +12,46 @@
 
 namespace frontend {
 
+namespace {
+
+constexpr uint16_t kKeyboardDataPort = 0x60;
+constexpr std::string_view kWaitTime = "wait";
+
+bool startsWithWait(std::string_view text) {
+    if (text.size() < kWaitTime.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kWaitTime.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != kWaitTime[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request, std::string& error) {
     const std::size_t at = text.rfind('@');
     ScreenshotRequest parsed;
     parsed.path = at == std::string::npos ? text : text.substr(0, at);
     if (at != std::string::npos) {
+        std::string_view timeText = std::string_view(text).substr(at + 1);
         uint64_t timeNs = 0;
         std::string reason;
-        if (!parseSeconds(text.substr(at + 1), timeNs, reason)) {
+        if (startsWithWait(timeText)) {
+            parsed.base = ScreenshotTimeBase::FromFirstKeyboardRead;
+            timeText.remove_prefix(kWaitTime.size());
+            if (timeText.empty()) {
+                timeText = "0";
+            } else if (timeText.front() == '+') {
+                timeText.remove_prefix(1);
+            } else {
+                error = "a time after \"wait\" is written wait+SECONDS in screenshot \"" + text + "\"";
+                return false;
+            }
+        }
+        if (!parseSeconds(timeText, timeNs, reason)) {
             error = reason + " in screenshot \"" + text + "\"";
             return false;
         }
@@ -87,6 +121,21 @@ void FrameCapture::writeFrameFile(const pc::vga::Frame& frame) {
     }
 }
 
+void FrameCapture::onPortRead(uint64_t timeNs, uint16_t port, uint8_t /*value*/) {
+    if (keyboardRead_ || port != kKeyboardDataPort) {
+        return;
+    }
+    // The keyboard's own first read, so a screenshot at "wait" and a key
+    // at "wait" count from the same instant.
+    keyboardRead_ = true;
+    for (ScreenshotRequest& request : pending_) {
+        if (request.base == ScreenshotTimeBase::FromFirstKeyboardRead) {
+            request.timeNs = timeNs + *request.timeNs;
+            request.base = ScreenshotTimeBase::FromStart;
+        }
+    }
+}
+
 void FrameCapture::onFrame(const pc::vga::Frame& frame) {
     lastFrame_ = frame;
     haveFrame_ = true;
@@ -94,7 +143,7 @@ void FrameCapture::onFrame(const pc::vga::Frame& frame) {
         writeFrameFile(frame);
     }
     for (auto request = pending_.begin(); request != pending_.end();) {
-        if (request->timeNs && pc::vga::beamAt(*request->timeNs).frame <= frame.number) {
+        if (request->timeNs && request->base == ScreenshotTimeBase::FromStart && pc::vga::beamAt(*request->timeNs).frame <= frame.number) {
             writeScreenshot(*request, frame);
             request = pending_.erase(request);
         } else {
@@ -108,7 +157,10 @@ void FrameCapture::onExit(uint64_t /*timeNs*/, const pc::RunResult& /*result*/) 
         return;
     }
     for (const ScreenshotRequest& request : pending_) {
-        if (request.timeNs) {
+        if (request.base == ScreenshotTimeBase::FromFirstKeyboardRead) {
+            std::fprintf(stderr, "textshow: the program never read the keyboard, so %s shows the last frame\n",
+                         request.path.c_str());
+        } else if (request.timeNs) {
             std::fprintf(stderr, "textshow: the run ended before %s's time; it shows the last frame\n",
                          request.path.c_str());
         }

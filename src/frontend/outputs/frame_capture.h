@@ -2,8 +2,11 @@
 
 // Screenshots and frame dumps of a headless run: --screenshot FILE[@TIME]
 // writes the frame shown at that emulated time (without a time, the last
-// frame before the program ended); --frames DIR writes every frame as
-// DIR/frame-NNNNNN.png, numbered from 0 at power-on.
+// frame before the program ended); TIME "wait" is the frame shown when the
+// program first reads the keyboard port (where the player waits for Enter,
+// its revealed screen), and "wait+SECONDS" counts from there, as a key
+// script does. --frames DIR writes every frame as DIR/frame-NNNNNN.png,
+// numbered from 0 at power-on.
 
 #include <cstdint>
 #include <optional>
@@ -14,12 +17,15 @@
 
 namespace frontend {
 
+enum class ScreenshotTimeBase { FromStart, FromFirstKeyboardRead };
+
 struct ScreenshotRequest {
     std::string path;
     std::optional<uint64_t> timeNs;
+    ScreenshotTimeBase base = ScreenshotTimeBase::FromStart;
 };
 
-// Parses FILE[@TIME], TIME in emulated seconds.
+// Parses FILE[@TIME], TIME in emulated seconds, "wait" or "wait+SECONDS".
 bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request, std::string& error);
 
 class FrameCapture : public pc::MachineObserver {
@@ -29,6 +35,7 @@ public:
     // Creates the frames folder when asked for one.
     bool prepare(std::string& error);
 
+    void onPortRead(uint64_t timeNs, uint16_t port, uint8_t value) override;
     void onFrame(const pc::vga::Frame& frame) override;
     void onExit(uint64_t timeNs, const pc::RunResult& result) override;
 
@@ -44,6 +51,7 @@ private:
     std::string lastFramePath_;
     pc::vga::Frame lastFrame_;
     bool haveFrame_ = false;
+    bool keyboardRead_ = false;
     std::vector<std::string> errors_;
     std::vector<std::string> written_;
 };

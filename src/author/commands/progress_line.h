@@ -1,0 +1,55 @@
+#pragma once
+
+// Progress of a long command on the tool's error output, as ffmpeg and
+// curl show it: one line redrawn in place (carriage return, then the line
+// cleared to its end), at most 10 times a second, only when the error
+// output is a terminal and --quiet was not given: emulated seconds done,
+// frames made and the time taken. (A headless run's length is not known
+// before it ends, since the key script may wait on the program, so there
+// is no total to count down to.) A pipe or a file gets none of it, so logs
+// stay clean.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace author {
+
+enum class ProgressShown { WhenATerminal, Never };
+
+class ProgressLine : public pc::MachineObserver {
+public:
+    // `activity` begins the line ("rendering").
+    ProgressLine(std::string activity, ProgressShown shown);
+    ~ProgressLine() override;
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    bool shown() const { return shown_; }
+
+    void onFrame(const pc::vga::Frame& frame) override;
+    void onExit(uint64_t timeNs, const pc::RunResult& result) override;
+
+    // Takes the line off the terminal, before the command says what it wrote
+    // or hands the terminal to another program.
+    void clear();
+
+    // What the run came to: emulated seconds and frames.
+    double emulatedSeconds() const { return static_cast<double>(lastNs_) / 1e9; }
+    uint64_t frames() const { return frames_; }
+
+private:
+    void draw();
+
+    std::string activity_;
+    bool shown_ = false;
+    bool drawn_ = false;
+    uint64_t lastNs_ = 0;
+    uint64_t frames_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastDrawn_;
+};
+
+}  // namespace author

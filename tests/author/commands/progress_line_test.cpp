@@ -1,0 +1,98 @@
+// render's progress line: redrawn in place on a terminal (a pseudo-terminal
+// here), never on a pipe, and never with --quiet; either way the command
+// ends with one line of what it wrote.
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct TerminalRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a shell command line with a pseudo-terminal as its standard input,
+// output and error, and collects what it wrote there.
+TerminalRun runOnTerminal(const std::string& command) {
+    TerminalRun run;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) {
+        return run;
+    }
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(terminal, buffer, sizeof buffer);
+        if (count > 0) {
+            run.output.append(buffer, static_cast<std::size_t>(count));
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child has closed its end
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class RenderProgress : public testing_support::TempFolderTest {
+protected:
+    RenderProgress() : TempFolderTest("render_progress.") {}
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        std::ofstream(folder / "art.txt") << "progress\r\n";
+        render = std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " render " + (folder / "art.txt").string() +
+                 " --open dissolve --reveal fadein --keys enter@wait+3 --wav " + (folder / "song.wav").string();
+    }
+    std::string render;
+};
+
+constexpr const char* kProgress = "\rtextshow-author: rendering: ";
+constexpr const char* kWritten = "textshow-author: wrote ";
+
+TEST_F(RenderProgress, IsRedrawnInPlaceOnATerminal) {
+    const TerminalRun run = runOnTerminal(render);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t first = run.output.find(kProgress);
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" s emulated, ", first), std::string::npos) << run.output;
+    // Taken off the line before the last line says what was written.
+    const std::size_t written = run.output.find(kWritten);
+    ASSERT_NE(written, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.rfind("\r\x1b[K", written), written - 4) << run.output;
+    EXPECT_NE(run.output.find("song.wav (", written), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" s emulated, ", written), std::string::npos) << run.output;
+}
+
+TEST_F(RenderProgress, IsNotShownOnAPipeNorWithQuiet) {
+    const testing_support::CommandResult piped = testing_support::runCommand(render);
+    const TerminalRun quiet = runOnTerminal(render + " --quiet");
+    for (const std::string& output : {piped.output, quiet.output}) {
+        EXPECT_EQ(output.find("rendering"), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_NE(output.find(kWritten), std::string::npos) << output;
+    }
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(quiet.exitCode, 0);
+}
+
+}  // namespace
