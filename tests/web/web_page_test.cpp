@@ -265,6 +265,74 @@ TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     EXPECT_EQ(first(report, "focused_after_right"), "bs-alove.html");
 }
 
+// A gallery on a 390-pixel phone with touch: two thumbnails a row; a tap
+// opens one and starts it; the on-screen Page Down and a finger's drag
+// scroll tall art at the prompt; a tap is Enter; Escape goes back to the
+// thumbnail that was opened, where the grid was scrolled to. The page's
+// download links give the bytes the tool wrote, build's for the players.
+TEST_F(WebPageTest, AGalleryOnAPhoneScrollsByTouchAndReturnsToItsThumbnail) {
+    std::vector<uint8_t> art;
+    for (uint16_t row = 0; row < 120; ++row) {
+        const std::vector<uint8_t> cells = testing_support::tallScreenRow(row);
+        art.insert(art.end(), cells.begin(), cells.end());
+    }
+    testing_support::writeBytes(folder / "tall.bin", art);
+    const std::string fixtures = TEXTSHOW_ART_FIXTURES_DIR "/";
+    std::string pack;
+    for (const char* name : {"endoom.bin", "bs-alove.ans", "bs-alove.bin", "bs-alove.xb", "bs-ansilove.ans"}) {
+        pack += fixtures + name + " ";
+    }
+    const std::string inputs = " --self-scroll 0 --prompt-row 0 --open none --reveal fadein --close none ";
+    ASSERT_TRUE(makeGallery(pack + pack + (folder / "tall.bin").string() + inputs));
+
+    // The prompt: a second after the presentation first reads the keyboard.
+    FirstKeyboardRead firstRead;
+    {
+        const std::string tool = TEXTSHOW_AUTHOR_EXECUTABLE;
+        ASSERT_EQ(testing_support::runCommand(tool + " build --screen " + (folder / "tall.bin").string() + inputs +
+                                              "-o " + (folder / "tall-linux").string() + " --block-out " +
+                                              (folder / "tall.block").string())
+                      .exitCode,
+                  0);
+        const std::vector<uint8_t> block = testing_support::readBytes(folder / "tall.block");
+        const std::vector<uint8_t> builtIn(core::presentationBlock, core::presentationBlock + core::kBlockSize);
+        std::copy(block.begin(), block.begin() + core::kBlockSize, core::presentationBlock);
+        pc::ProgramImage program = app::playerProgram();
+        program.extension = std::span<const uint8_t>(block).subspan(core::kBlockSize);
+        frontend::PresentationOptions headless;
+        std::string error;
+        ASSERT_TRUE(frontend::parseKeyScript("enter@wait+1", headless.keys, error)) << error;
+        headless.observers.push_back(&firstRead);
+        frontend::runPresentation(program, headless);
+        std::copy(builtIn.begin(), builtIn.end(), core::presentationBlock);
+        ASSERT_GT(firstRead.frame, 0u);
+    }
+    const fs::path saved = folder / "saved";
+    const Report report =
+        driveIn(folder / "gallery", "--viewport 390x844 --phone-flow 1 --prompt-frame " +
+                                        std::to_string(firstRead.frame + 70) + " --save-downloads " + saved.string());
+    EXPECT_EQ(first(report, "errors"), "0") << first(report, "failure");
+    EXPECT_EQ(first(report, "grid_columns"), "2");
+    EXPECT_EQ(first(report, "grid_scrolled"), "true");
+    EXPECT_EQ(first(report, "opened"), "tall.html");
+    EXPECT_EQ(first(report, "canvas_width"), "390");
+    EXPECT_EQ(first(report, "keys_shown"), "true");
+    EXPECT_EQ(first(report, "still_at_prompt"), "true") << "the art scrolls only when told";
+    EXPECT_EQ(first(report, "page_down_button_scrolls"), "true");
+    EXPECT_EQ(first(report, "drag_scrolls"), "true");
+    EXPECT_EQ(first(report, "state_after_drag"), "playing") << "a drag is no tap";
+    EXPECT_EQ(first(report, "outcome"), "exited");
+    EXPECT_EQ(first(report, "focused_after_escape"), "tall.html");
+    EXPECT_EQ(first(report, "scroll_kept"), "true");
+
+    EXPECT_EQ(testing_support::readBytes(saved / "tall.bin"), art);
+    EXPECT_EQ(testing_support::readBytes(saved / "tall"), testing_support::readBytes(folder / "tall-linux"));
+    EXPECT_EQ(testing_support::readBytes(saved / "tall.cmf"),
+              testing_support::readBytes(folder / "gallery" / "downloads" / "tall" / "song" / "tall.cmf"));
+    EXPECT_EQ(testing_support::readBytes(saved / "tall.zip"),
+              testing_support::readBytes(folder / "gallery" / "downloads" / "tall" / "dos" / "tall.zip"));
+}
+
 TEST_F(WebPageTest, OpenedFromAFileItPlaysWhereTheBrowserAllowsItAndSaysWhyWhereNot) {
     const Report refused = drive("--from-file 1 --play-seconds 1", 3);
     EXPECT_NE(first(refused, "page_failed").find("Serve the folder instead"), std::string::npos)
