@@ -380,9 +380,9 @@ async function main() {
                        document.querySelectorAll('#grid a').length`, 'the gallery');
         report('gallery_tiles', await evaluate(`document.querySelectorAll('#grid a').length`));
         report('focused', await evaluate(`document.activeElement.getAttribute('href')`));
-        await key('keyDown', 'ArrowRight', 'ArrowRight', 39);
-        await key('keyUp', 'ArrowRight', 'ArrowRight', 39);
-        report('focused_after_right', await evaluate(`document.activeElement.getAttribute('href')`));
+        await key('keyDown', 'ArrowLeft', 'ArrowLeft', 37);
+        await key('keyUp', 'ArrowLeft', 'ArrowLeft', 37);
+        report('focused_after_left', await evaluate(`document.activeElement.getAttribute('href')`));
         report('errors', errors.length);
         for (const error of errors) report('error', error.replace(/\n/g, ' '));
         process.exitCode = errors.length === 0 ? 0 : 1;
