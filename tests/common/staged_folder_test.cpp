@@ -110,10 +110,11 @@ TEST_F(StagedFolders, APageReplacesAnEarlierPageButNotAPersonsFiles) {
     EXPECT_NE(refused.output.find("holds files that are not a page's"), std::string::npos) << refused.output;
     EXPECT_EQ(namesIn(at("mine")), std::set<std::string>{"letter.txt"});
 
-    // A gallery that fails on one of its inputs leaves no folder behind.
+    // A strict gallery that fails on one of its inputs leaves no folder
+    // behind.
     write(at("picture.png"), "\x89PNG\r\n\x1A\n and so on");
     const testing_support::CommandResult failed = testing_support::runCommand(
-        author + " web --gallery -o " + at("gallery").string() + " " + art + " " + at("picture.png").string());
+        author + " web --gallery --strict -o " + at("gallery").string() + " " + art + " " + at("picture.png").string());
     EXPECT_NE(failed.exitCode, 0);
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"mine", "page", "picture.png"}));
 }

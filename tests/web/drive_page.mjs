@@ -5,18 +5,24 @@
 //    Enter and waits for the end (--after-frame N --screenshot FILE), or
 //  - plays for a while and stops with Escape (--play-seconds S), and for a
 //    gallery's page checks that it went back to the grid (--expect-gallery 1),
-// and prints what it saw as key=value lines. Exits 1 on any failure, 3 when
+// and prints what it saw as key=value lines. --phone-flow 1 uses a gallery
+// as a phone's visitor does (a viewport with touch; give --viewport 390x844):
+// the grid scrolled, a thumbnail tapped, a tap to start, the on-screen keys
+// and a drag to scroll the art at the prompt (frame --prompt-frame), a tap
+// for Enter, Escape back to the grid; and --save-downloads DIR fetches
+// every download the page links to, into DIR under its download name. Exits 1 on any failure, 3 when
 // the page says it cannot play (page_failed=why). --from-file opens the page
 // as a file instead of from the server.
 //
 // Usage: node drive_page.mjs --dir DIR [--chromium PATH] [--viewport WxH] [--from-file 1]
 //        [--browser-flag FLAG]
 //        [--page FILE.html] (--after-frame N --screenshot FILE [--end-with enter|kpenter|tap]
-//         | --play-seconds S [--expect-gallery 1])
+//         | --play-seconds S [--expect-gallery 1]
+//         | --phone-flow 1 --prompt-frame N [--save-downloads DIR])
 
 import {spawn} from 'node:child_process';
 import {createServer} from 'node:http';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, resolve} from 'node:path';
 
@@ -149,6 +155,93 @@ async function galleryFlow(page, evaluate, waitFor, server, width, height) {
   report('back_on_grid', await waitFor(onGrid, 'the grid again') > 0);
 }
 
+// A finger: a tap, or a drag from one point to another in steps.
+async function touch(page, points) {
+  await page('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [points[0]]});
+  for (const point of points.slice(1)) {
+    await page('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [point]});
+    await sleep(16);
+  }
+  await page('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+async function centreOf(evaluate, selector) {
+  return evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+                            return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()`);
+}
+
+// The canvas's picture, as a number that changes when it does.
+const kCanvasHash = `(() => { const d = textshow.context.getImageData(0, 0, 720, 400).data; let h = 0;
+    for (let i = 0; i < d.length; i += 4) h = (Math.imul(h, 31) + d[i] + d[i + 1] * 7 + d[i + 2] * 13) | 0;
+    return h; })()`;
+
+async function saveDownloads(evaluate, folder) {
+  const links = await evaluate(`Array.from(document.querySelectorAll('#downloads a[download]'))
+                                  .map((a) => [a.href, a.getAttribute('download')])`);
+  mkdirSync(folder, {recursive: true});
+  for (const [href, name] of links) {
+    const response = await fetch(href);
+    if (!response.ok) throw new Error(`download ${name} (${href}): HTTP ${response.status}`);
+    writeFileSync(join(folder, name), Buffer.from(await response.arrayBuffer()));
+    report('download', name);
+  }
+}
+
+async function phoneFlow(page, evaluate, waitFor, server, options) {
+  const grid = `http://127.0.0.1:${server.address().port}/index.html`;
+  await page('Page.navigate', {url: grid});
+  const onGrid = `location.pathname === '/index.html' && document.readyState === 'complete' &&
+                  document.querySelectorAll('#grid a').length`;
+  await waitFor(onGrid, 'the grid');
+  report('grid_columns', await evaluate(`(() => { const links = Array.from(document.querySelectorAll('#grid a'));
+      const top = links[0].getBoundingClientRect().top;
+      return links.filter((l) => l.getBoundingClientRect().top === top).length; })()`));
+  // The last thumbnail, the grid scrolled down to it.
+  await evaluate(`document.querySelector('#grid li:last-child a').scrollIntoView({block: 'end'})`);
+  await sleep(100);
+  const scrolled = await evaluate('window.scrollY');
+  report('grid_scrolled', scrolled > 0);
+  const opened = await evaluate(`document.querySelector('#grid li:last-child a').getAttribute('href')`);
+  report('opened', opened);
+  const thumbnail = await centreOf(evaluate, '#grid li:last-child a');
+  await touch(page, [thumbnail]);
+  await waitFor(`location.pathname === '/${opened}' && window.textshow && textshow.state === 'ready'`, 'the page');
+  report('canvas_width', await evaluate(`textshow.canvas.getBoundingClientRect().width`));
+  if (options.saveDownloads) await saveDownloads(evaluate, options.saveDownloads);
+  await touch(page, [await centreOf(evaluate, '#overlay')]);
+  await waitFor(`textshow.stats.firstFrameMs !== null`, 'the first frame');
+  report('keys_shown', await evaluate(`(() => { const r = document.getElementById('keys').getBoundingClientRect();
+      return r.height > 0 && r.bottom <= innerHeight && r.top >= textshow.canvas.getBoundingClientRect().bottom; })()`));
+  await waitFor(`textshow.paintedFrame >= ${Number(options.promptFrame)}`, 'the prompt');
+  const atTop = await evaluate(kCanvasHash);
+  await sleep(500);
+  report('still_at_prompt', await evaluate(kCanvasHash) === atTop);
+  await touch(page, [await centreOf(evaluate, '#keys [data-key="PageDown"]')]);
+  await sleep(800);
+  const afterButton = await evaluate(kCanvasHash);
+  report('page_down_button_scrolls', afterButton !== atTop);
+  // A finger drawn up the screen: the art follows it, further down.
+  const middle = await centreOf(evaluate, '#screen');
+  const drag = [];
+  for (let step = 0; step <= 10; ++step) drag.push({x: middle.x, y: middle.y + 60 - step * 12});
+  await touch(page, drag);
+  await sleep(800);
+  report('drag_scrolls', await evaluate(kCanvasHash) !== afterButton);
+  report('state_after_drag', await evaluate('textshow.state'));
+  await touch(page, [middle]);
+  await waitFor(`textshow.state === 'ended'`, 'the end of the presentation');
+  report('outcome', await evaluate('textshow.result.outcome'));
+  await sleep(300);
+  for (const type of ['keyDown', 'keyUp']) {
+    await page('Input.dispatchKeyEvent', {type, code: 'Escape', key: 'Escape', windowsVirtualKeyCode: 27,
+                                          nativeVirtualKeyCode: 27});
+  }
+  await waitFor(onGrid, 'the grid again');
+  await sleep(100);
+  report('focused_after_escape', await evaluate(`document.activeElement.getAttribute('href')`));
+  report('scroll_kept', await evaluate(`window.scrollY`) === scrolled);
+}
+
 async function main() {
   const options = parseArguments(process.argv);
   const server = await serve(options.dir);
@@ -177,7 +270,9 @@ async function main() {
     await page('Log.enable');
     await page('Page.enable');
     const [width, height] = options.viewport.split('x').map(Number);
-    await page('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
+    const phone = !!options.phoneFlow;
+    await page('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: phone});
+    if (phone) await page('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
 
     const evaluate = async (expression) => {
       const {result, exceptionDetails} = await page('Runtime.evaluate', {expression, returnByValue: true});
@@ -196,8 +291,9 @@ async function main() {
       }
     };
 
-    if (options.galleryFlow) {
-      await galleryFlow(page, evaluate, waitFor, server, width, height);
+    if (options.galleryFlow || options.phoneFlow) {
+      if (options.phoneFlow) await phoneFlow(page, evaluate, waitFor, server, options);
+      else await galleryFlow(page, evaluate, waitFor, server, width, height);
       report('errors', errors.length);
       for (const error of errors) report('error', error.replace(/\n/g, ' '));
       process.exitCode = errors.length === 0 ? 0 : 1;
@@ -284,9 +380,9 @@ async function main() {
                        document.querySelectorAll('#grid a').length`, 'the gallery');
         report('gallery_tiles', await evaluate(`document.querySelectorAll('#grid a').length`));
         report('focused', await evaluate(`document.activeElement.getAttribute('href')`));
-        await key('keyDown', 'ArrowRight', 'ArrowRight', 39);
-        await key('keyUp', 'ArrowRight', 'ArrowRight', 39);
-        report('focused_after_right', await evaluate(`document.activeElement.getAttribute('href')`));
+        await key('keyDown', 'ArrowLeft', 'ArrowLeft', 37);
+        await key('keyUp', 'ArrowLeft', 'ArrowLeft', 37);
+        report('focused_after_left', await evaluate(`document.activeElement.getAttribute('href')`));
         report('errors', errors.length);
         for (const error of errors) report('error', error.replace(/\n/g, ' '));
         process.exitCode = errors.length === 0 ? 0 : 1;

@@ -76,6 +76,48 @@ std::string first(const Report& report, const std::string& key) {
     return found == report.end() ? "(none)" : found->second.front();
 }
 
+// 120 rows of tall art, each row saying which it is, written to `path`.
+std::vector<uint8_t> writeTallArt(const fs::path& path) {
+    std::vector<uint8_t> art;
+    for (uint16_t row = 0; row < 120; ++row) {
+        const std::vector<uint8_t> cells = testing_support::tallScreenRow(row);
+        art.insert(art.end(), cells.begin(), cells.end());
+    }
+    testing_support::writeBytes(path, art);
+    return art;
+}
+
+// The native player with an extended block (as build --block-out writes
+// it) in place of the built-in presentation, while this lives.
+class PlayerWithBlock {
+public:
+    explicit PlayerWithBlock(std::vector<uint8_t> block)
+        : block_(std::move(block)), builtIn_(core::presentationBlock, core::presentationBlock + core::kBlockSize) {
+        std::copy(block_.begin(), block_.begin() + core::kBlockSize, core::presentationBlock);
+        program_.extension = std::span<const uint8_t>(block_).subspan(core::kBlockSize);
+    }
+    ~PlayerWithBlock() { std::copy(builtIn_.begin(), builtIn_.end(), core::presentationBlock); }
+    PlayerWithBlock(const PlayerWithBlock&) = delete;
+    PlayerWithBlock& operator=(const PlayerWithBlock&) = delete;
+
+    const pc::ProgramImage& program() const { return program_; }
+    // The frame during which the presentation first reads the keyboard.
+    uint64_t firstKeyboardReadFrame() const {
+        FirstKeyboardRead firstRead;
+        frontend::PresentationOptions headless;
+        std::string error;
+        EXPECT_TRUE(frontend::parseKeyScript("enter@wait+10", headless.keys, error)) << error;
+        headless.observers.push_back(&firstRead);
+        frontend::runPresentation(program_, headless);
+        return firstRead.frame;
+    }
+
+private:
+    std::vector<uint8_t> block_;
+    std::vector<uint8_t> builtIn_;
+    pc::ProgramImage program_ = app::playerProgram();
+};
+
 class WebPageTest : public testing_support::TempFolderTest {
 protected:
     WebPageTest() : TempFolderTest("textshow-page-") {}
@@ -149,12 +191,7 @@ TEST_F(WebPageTest, AClickStartsItAndEnterOrATapEndsTheWaitShowingTheNativeFrame
 // the page hands the player, and midway through its self-scroll the canvas
 // shows the frame the native player shows.
 TEST_F(WebPageTest, ATallPagesArtScrollsAsTheNativePlayersDoes) {
-    std::vector<uint8_t> art;
-    for (uint16_t row = 0; row < 120; ++row) {
-        const std::vector<uint8_t> cells = testing_support::tallScreenRow(row);
-        art.insert(art.end(), cells.begin(), cells.end());
-    }
-    testing_support::writeBytes(folder / "tall.bin", art);
+    const std::vector<uint8_t> art = writeTallArt(folder / "tall.bin");
     const std::string inputs = " --screen " + (folder / "tall.bin").string() +
                                " --self-scroll 10 --prompt-row 0 --open none --reveal fadein --close none ";
     const std::string tool = TEXTSHOW_AUTHOR_EXECUTABLE;
@@ -165,19 +202,12 @@ TEST_F(WebPageTest, ATallPagesArtScrollsAsTheNativePlayersDoes) {
               0);
     const std::vector<uint8_t> block = testing_support::readBytes(folder / "tall.block");
     ASSERT_EQ(block.size(), core::kBlockSize + 16 + art.size());
-    const std::vector<uint8_t> builtIn(core::presentationBlock, core::presentationBlock + core::kBlockSize);
-    std::copy(block.begin(), block.begin() + core::kBlockSize, core::presentationBlock);
-    pc::ProgramImage program = app::playerProgram();
-    program.extension = std::span<const uint8_t>(block).subspan(core::kBlockSize);
-
-    FirstKeyboardRead firstRead;
-    frontend::PresentationOptions headless;
+    const PlayerWithBlock player(block);
+    const pc::ProgramImage& program = player.program();
+    const uint64_t firstRead = player.firstKeyboardReadFrame();
     std::string error;
-    ASSERT_TRUE(frontend::parseKeyScript("enter@wait+10", headless.keys, error)) << error;
-    headless.observers.push_back(&firstRead);
-    frontend::runPresentation(program, headless);
     // Two seconds at the top, then two of the scroll.
-    const uint64_t midway = firstRead.frame + 140 + 140;
+    const uint64_t midway = firstRead + 140 + 140;
     const fs::path screenshot = folder / "tall.png";
     const Report report =
         driveIn(folder / "tall", "--after-frame " + std::to_string(midway) + " --screenshot " + screenshot.string());
@@ -188,8 +218,7 @@ TEST_F(WebPageTest, ATallPagesArtScrollsAsTheNativePlayersDoes) {
     int height = 0;
     ASSERT_TRUE(frontend::readPng(screenshot.string(), shot, width, height, error)) << error;
     const std::vector<uint32_t> frame = testing_support::headlessFrame(program, std::stoull(first(report, "shown_frame")));
-    const std::vector<uint32_t> top = testing_support::headlessFrame(program, firstRead.frame + 10);
-    std::copy(builtIn.begin(), builtIn.end(), core::presentationBlock);
+    const std::vector<uint32_t> top = testing_support::headlessFrame(program, firstRead + 10);
     ASSERT_FALSE(frame.empty());
     EXPECT_NE(frame, top) << "the frame compared is one of the scroll";
     // The art is busy: fewer of its pixels are inside one colour's area.
@@ -250,7 +279,8 @@ TEST_F(WebPageTest, AGalleryOpensFromItsGridPlaysAndReturns) {
 
 // A gallery's page loads its block from the file beside it (the module is
 // the gallery's one), shows its own poster, and Escape takes it back to the
-// grid, where the arrows move between the thumbnails.
+// grid, to the thumbnail that opened it, where the arrows move between the
+// thumbnails.
 TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     const std::string art = TEXTSHOW_ART_FIXTURES_DIR "/";
     ASSERT_TRUE(makeGallery(art + "endoom.bin " + art + "bs-alove.ans"));
@@ -261,8 +291,63 @@ TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     EXPECT_EQ(first(report, "block_bytes"), std::to_string(38101 + 16 + 59 * 160));
     EXPECT_EQ(first(report, "poster_before_start"), "true");
     EXPECT_EQ(first(report, "gallery_tiles"), "2");
-    EXPECT_EQ(first(report, "focused"), "endoom.html");
-    EXPECT_EQ(first(report, "focused_after_right"), "bs-alove.html");
+    EXPECT_EQ(first(report, "focused"), "bs-alove.html");
+    EXPECT_EQ(first(report, "focused_after_left"), "endoom.html");
+}
+
+// A gallery on a 390-pixel phone with touch: two thumbnails a row; a tap
+// opens one and starts it; the on-screen Page Down and a finger's drag
+// scroll tall art at the prompt; a tap is Enter; Escape goes back to the
+// thumbnail that was opened, where the grid was scrolled to. The page's
+// download links give the bytes the tool wrote, build's for the players.
+TEST_F(WebPageTest, AGalleryOnAPhoneScrollsByTouchAndReturnsToItsThumbnail) {
+    const std::vector<uint8_t> art = writeTallArt(folder / "tall.bin");
+    const std::string fixtures = TEXTSHOW_ART_FIXTURES_DIR "/";
+    std::string pack;
+    for (const char* name : {"endoom.bin", "bs-alove.ans", "bs-alove.bin", "bs-alove.xb", "bs-ansilove.ans"}) {
+        pack += fixtures + name + " ";
+    }
+    const std::string inputs = " --self-scroll 0 --prompt-row 0 --open none --reveal fadein --close none ";
+    ASSERT_TRUE(makeGallery(pack + pack + (folder / "tall.bin").string() + inputs));
+
+    // The prompt: a second after the presentation first reads the keyboard.
+    const std::string tool = TEXTSHOW_AUTHOR_EXECUTABLE;
+    ASSERT_EQ(testing_support::runCommand(tool + " build --screen " + (folder / "tall.bin").string() + inputs + "-o " +
+                                          (folder / "tall-linux").string() + " --block-out " +
+                                          (folder / "tall.block").string())
+                  .exitCode,
+              0);
+    const uint64_t firstRead = PlayerWithBlock(testing_support::readBytes(folder / "tall.block")).firstKeyboardReadFrame();
+    ASSERT_GT(firstRead, 0u);
+    const fs::path saved = folder / "saved";
+    const Report report =
+        driveIn(folder / "gallery", "--viewport 390x844 --phone-flow 1 --prompt-frame " +
+                                        std::to_string(firstRead + 70) + " --save-downloads " + saved.string());
+    EXPECT_EQ(first(report, "errors"), "0") << first(report, "failure");
+    const std::pair<const char*, const char*> seen[] = {
+        {"grid_columns", "2"},
+        {"grid_scrolled", "true"},
+        {"opened", "tall.html"},
+        {"canvas_width", "390"},
+        {"keys_shown", "true"},
+        {"still_at_prompt", "true"},  // the art scrolls only when told
+        {"page_down_button_scrolls", "true"},
+        {"drag_scrolls", "true"},
+        {"state_after_drag", "playing"},  // a drag is no tap
+        {"outcome", "exited"},
+        {"focused_after_escape", "tall.html"},
+        {"scroll_kept", "true"},
+    };
+    for (const auto& [key, value] : seen) {
+        EXPECT_EQ(first(report, key), value) << key;
+    }
+
+    EXPECT_EQ(testing_support::readBytes(saved / "tall.bin"), art);
+    EXPECT_EQ(testing_support::readBytes(saved / "tall"), testing_support::readBytes(folder / "tall-linux"));
+    EXPECT_EQ(testing_support::readBytes(saved / "tall.cmf"),
+              testing_support::readBytes(folder / "gallery" / "downloads" / "tall" / "song" / "tall.cmf"));
+    EXPECT_EQ(testing_support::readBytes(saved / "tall.zip"),
+              testing_support::readBytes(folder / "gallery" / "downloads" / "tall" / "dos" / "tall.zip"));
 }
 
 TEST_F(WebPageTest, OpenedFromAFileItPlaysWhereTheBrowserAllowsItAndSaysWhyWhereNot) {

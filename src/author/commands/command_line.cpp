@@ -298,6 +298,12 @@ void describeWeb(CLI::App& cli, WebRequest& request) {
     addInputOptions(*web, request.presentation.inputs, false);
     web->add_flag("--gallery", request.gallery,
                   "a page of thumbnails of all the presentations given,\neach opening its own player page; a screen given\nbecomes a presentation with the other inputs");
+    web->add_flag("--strict", request.strict,
+                  "with --gallery: refuse them all, writing nothing, when one\nis neither a presentation nor a screen (by default it is\nleft out with a warning)");
+    web->add_option("--title", request.title, "with --gallery: the grid's title (default: the folder's name)")
+        ->type_name("TEXT");
+    web->add_flag("!--no-downloads", request.downloads,
+                  "with --gallery: pages without their downloads (the art,\nthe presentation for Linux and for DOS, the song)");
     web->add_option("--url", request.baseUrl,
                     "the address the page will be served from (http or https),\nfor a link preview's absolute addresses")
         ->type_name("BASE");

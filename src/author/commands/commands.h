@@ -66,6 +66,12 @@ struct WebRequest {
     // `presentation.inputs`), and the inputs.
     std::vector<std::string> sources;
     bool gallery = false;
+    // A gallery's: refuse every input when one is not a presentation or a
+    // screen (else it is left out with a warning); its title (empty: its
+    // folder's name); whether its pages offer their downloads.
+    bool strict = false;
+    std::string title;
+    bool downloads = true;
     PresentationChoice presentation;
     std::string outputFolder;
     std::string templateFolder;

@@ -13,6 +13,13 @@ namespace {
 constexpr const auto& kClearNames = formats::kClearEffectNames;
 constexpr const auto& kRevealNames = formats::kRevealEffectNames;
 
+// The same, as a caption says what the screen does, by option value.
+constexpr const char* kClearPhrases[] = {"",           "dissolves", "fades out",    "scrolls off",
+                                         "slides down", "folds",     "flashes white"};
+constexpr const char* kRevealPhrases[] = {"", "fades in", "rolls in", "unfolds"};
+static_assert(std::size(kClearPhrases) == std::size(kClearNames));
+static_assert(std::size(kRevealPhrases) == std::size(kRevealNames));
+
 template <std::size_t N>
 std::optional<uint8_t> lookUp(std::string_view text, const char* const (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -50,6 +57,16 @@ std::string effectName(uint8_t value, EffectSlot slot) {
         return std::string(kRevealNames[value]);
     }
     return "none (" + std::to_string(value) + ")";
+}
+
+std::string effectPhrase(uint8_t value, EffectSlot slot) {
+    if (slot == EffectSlot::Clear && value < std::size(kClearPhrases)) {
+        return kClearPhrases[value];
+    }
+    if (slot == EffectSlot::Reveal && value < std::size(kRevealPhrases)) {
+        return kRevealPhrases[value];
+    }
+    return "";
 }
 
 }  // namespace author

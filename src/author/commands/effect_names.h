@@ -19,5 +19,8 @@ std::optional<uint8_t> parseEffect(std::string_view text, EffectSlot slot);
 // The name of an option value, or "none" / "unknown (N)" when it selects
 // nothing.
 std::string effectName(uint8_t value, EffectSlot slot);
+// The effect as a caption reads it ("slides down", "rolls in"); empty for
+// none, or a value that selects nothing.
+std::string effectPhrase(uint8_t value, EffectSlot slot);
 
 }  // namespace author

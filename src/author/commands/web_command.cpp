@@ -32,6 +32,10 @@ int runWeb(const WebRequest& request) {
         reportError("--url: " + error);
         return kExitUsage;
     }
+    if (!request.gallery && (request.strict || !request.title.empty() || !request.downloads)) {
+        reportError("--strict, --title and --no-downloads are --gallery's");
+        return kExitUsage;
+    }
     if (request.gallery) {
         return runGallery(request, templateFolder, defaultTemplate, baseUrl);
     }

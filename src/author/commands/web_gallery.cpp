@@ -1,7 +1,9 @@
 // textshow-author web --gallery: one folder for a whole art pack, a grid of
-// thumbnails linking to a page a presentation, all sharing one player.
+// thumbnails linking to a page a presentation, all sharing one player. A
+// file of the pack that is no art the tool reads is left out with a
+// warning (--strict: refused, and nothing written), so one stray file does
+// not cost the whole gallery.
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,7 +12,10 @@
 #include "author/executables/block_source.h"
 #include "author/commands/block_report.h"
 #include "author/commands/effect_names.h"
+#include "author/commands/gallery_names.h"
 #include "author/commands/presentation_choice.h"
+#include "author/commands/web_downloads.h"
+#include "author/commands/web_gallery_grid.h"
 #include "author/commands/web_page_parts.h"
 #include "formats/block_layout.h"
 #include "common/atomic_file.h"
@@ -24,40 +29,25 @@ namespace {
 
 // One presentation of a gallery: what its page, poster and thumbnail need.
 struct GalleryEntry {
-    std::string name;  // its files' names without the extension
+    std::string source;
+    PresentationChoice choice;  // the screen it was made from, when it was one
     common::ExtendedBlock presentation;
     PosterImage poster;
+    GalleryName name;
     PageTexts texts;
-    std::string effects;
 };
 
-// A file name from a source's: letters, digits, '-' and '_', unique in the
-// gallery ("index" is the grid's).
-std::string entryName(const std::string& source, std::vector<std::string>& taken) {
-    std::string stem = fs::path(source).stem().string();
-    if (stem.empty()) {
-        stem = fs::path(source).parent_path().filename().string();
-    }
-    std::string name;
-    for (const char c : stem) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        name += plain ? c : '_';
-    }
-    if (name.empty() || name == "index" || name == "textshow") {
-        name = "show-" + name;
-    }
-    std::string unique = name;
-    for (int copy = 2; std::ranges::find(taken, unique) != taken.end(); ++copy) {
-        unique = name + "-" + std::to_string(copy);
-    }
-    taken.push_back(unique);
-    return unique;
-}
-
-std::string effectsOf(const Block& block) {
+// The effects as a caption reads them: "slides down · rolls in · fades out".
+std::vector<std::string> effectsOf(const Block& block) {
     const uint8_t* options = block.data() + formats::kOptionsOffset;
-    return effectName(options[0], EffectSlot::Clear) + " / " + effectName(options[1], EffectSlot::Reveal) + " / " +
-           effectName(options[2], EffectSlot::Clear);
+    std::vector<std::string> effects;
+    for (const auto& [value, slot] : {std::pair{options[0], EffectSlot::Clear}, std::pair{options[1], EffectSlot::Reveal},
+                                      std::pair{options[2], EffectSlot::Clear}}) {
+        if (std::string phrase = effectPhrase(value, slot); !phrase.empty()) {
+            effects.push_back(std::move(phrase));
+        }
+    }
+    return effects;
 }
 
 std::string lengthText(double seconds) {
@@ -67,50 +57,69 @@ std::string lengthText(double seconds) {
     return text;
 }
 
-// The grid: a thumbnail a presentation, each its poster, title, song length
-// and effects, linking to its page. The arrow keys move between them.
-std::string galleryIndex(const std::vector<GalleryEntry>& entries) {
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>textshow gallery</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>\n"
-        "  body { margin: 0; padding: 16px; background: #000; color: #aaa; font: 14px/1.4 monospace; }\n"
-        "  h1 { color: #fff; font-size: 20px; font-weight: normal; margin: 0 0 16px; }\n"
-        "  ol { list-style: none; margin: 0; padding: 0; display: grid; gap: 16px;\n"
-        "       grid-template-columns: repeat(auto-fill, minmax(240px, 1fr)); }\n"
-        "  a { display: block; color: inherit; text-decoration: none; padding: 6px; border: 2px solid transparent; }\n"
-        "  a:focus, a:hover { border-color: #55f; outline: none; background: #001; }\n"
-        "  img { display: block; width: 100%; aspect-ratio: 4 / 3; image-rendering: pixelated; background: #111; }\n"
-        "  .title { display: block; color: #fff; margin-top: 6px; }\n"
-        "</style>\n</head>\n<body>\n<h1>textshow gallery</h1>\n<ol id=\"grid\">\n";
-    for (const GalleryEntry& entry : entries) {
-        const std::string song = entry.texts.songSeconds > 0 ? "song " + lengthText(entry.texts.songSeconds) : "no song";
-        const std::optional<TallScreenReport> tall = describeTallScreen(entry.presentation.extension);
-        const std::string rows = tall ? common::withThousands(tall->rows) + " rows &middot; " : "";
-        html += "<li><a href=\"" + entry.name + ".html\"><img src=\"" + entry.name + ".png\" alt=\"\" loading=\"lazy\">"
-                "<span class=\"title\">" + htmlEscaped(entry.texts.pageTitle) + "</span><span>" + rows +
-                htmlEscaped(song) + " &middot; " + htmlEscaped(entry.effects) + "</span></a></li>\n";
+GridTile tileOf(const GalleryEntry& entry) {
+    GridTile tile;
+    tile.page = entry.name.page;
+    tile.caption = entry.name.caption;
+    if (!entry.texts.artTitle.empty()) {
+        tile.byline = entry.texts.pageTitle;
     }
-    html +=
-        "</ol>\n<script>\n"
-        "// Arrows move between the thumbnails (up and down by a row of the grid);\n"
-        "// Enter opens the one chosen, as any link.\n"
-        "(function () {\n"
-        "  const links = Array.from(document.querySelectorAll('#grid a'));\n"
-        "  if (links.length > 0) links[0].focus();\n"
-        "  function columns() {\n"
-        "    const top = links[0].getBoundingClientRect().top;\n"
-        "    return Math.max(1, links.filter(function (l) { return l.getBoundingClientRect().top === top; }).length);\n"
-        "  }\n"
-        "  window.addEventListener('keydown', function (event) {\n"
-        "    const at = links.indexOf(document.activeElement);\n"
-        "    const step = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns(), ArrowDown: columns()}[event.key];\n"
-        "    if (step === undefined || links.length === 0) return;\n"
-        "    event.preventDefault();\n"
-        "    links[Math.min(links.length - 1, Math.max(0, (at < 0 ? 0 : at) + step))].focus();\n"
-        "  });\n"
-        "})();\n</script>\n</body>\n</html>\n";
-    return html;
+    tile.alt = tile.byline.empty() ? tile.caption : tile.byline;
+    if (const std::optional<TallScreenReport> tall = describeTallScreen(entry.presentation.extension)) {
+        tile.details.push_back(common::withThousands(tall->rows) + " rows");
+    }
+    tile.details.push_back(entry.texts.songSeconds > 0 ? "song " + lengthText(entry.texts.songSeconds) : "no song");
+    for (std::string& effect : effectsOf(entry.presentation.block)) {
+        tile.details.push_back(std::move(effect));
+    }
+    return tile;
+}
+
+// The presentation `source` is, or the one its screen makes with the
+// request's inputs; false with `error` naming the file and why not.
+bool readEntry(const std::string& source, const PresentationInputs& inputs, GalleryEntry& entry, std::string& error) {
+    entry.source = source;
+    entry.choice.inputs = inputs;
+    entry.choice.inputs.screenPath.clear();
+    std::string asPresentation;
+    if (readBlockSource(source, entry.presentation, asPresentation)) {
+        entry.choice.source = source;
+    } else if (namesPresentation(source)) {
+        // A file that is a presentation by its content (an extended block
+        // whose extension lies, a damaged player) is refused as one, not
+        // taken for art.
+        error = asPresentation;
+        return false;
+    } else {
+        // Not a presentation: a screen, made one with the other inputs.
+        entry.choice.inputs.screenPath = source;
+        if (!choosePresentationBlock(entry.choice, entry.presentation, error, "\"" + source + "\"")) {
+            error = "\"" + source + "\" is neither a presentation nor a screen: " + error;
+            return false;
+        }
+    }
+    if (!renderPoster(entry.presentation, entry.poster, error)) {
+        error = "\"" + source + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+// The gallery's title by default: its folder's name.
+std::string folderTitle(const std::string& output) {
+    fs::path folder = fs::path(output).lexically_normal();
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    if (folder.filename().empty() || folder.filename() == "." || folder.filename() == "..") {
+        std::error_code code;
+        folder = fs::weakly_canonical(fs::absolute(output, code), code);
+    }
+    return folder.filename().empty() ? "textshow gallery" : folder.filename().string();
+}
+
+std::string countOf(std::size_t count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -132,40 +141,40 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
         return kExitInput;
     }
     std::vector<GalleryEntry> entries;
-    std::vector<std::string> taken;
+    std::size_t skipped = 0;
     for (const std::string& source : sources) {
-        PresentationChoice choice;
-        choice.inputs = request.presentation.inputs;
-        choice.inputs.screenPath.clear();
         GalleryEntry entry;
-        std::string asPresentation;
-        if (readBlockSource(source, entry.presentation, asPresentation)) {
-            choice.source = source;
-        } else if (namesPresentation(source)) {
-            // A file that is a presentation by its content (an extended
-            // block whose extension lies, a damaged player) is refused as
-            // one, not taken for art.
-            reportError(asPresentation);
+        if (readEntry(source, request.presentation.inputs, entry, error)) {
+            entries.push_back(std::move(entry));
+        } else if (request.strict) {
+            reportError(error);
             return kExitInput;
         } else {
-            // Not a presentation: a screen, made one with the other inputs.
-            choice.inputs.screenPath = source;
-            if (!choosePresentationBlock(choice, entry.presentation, error, "\"" + source + "\"")) {
-                reportError("\"" + source + "\" is neither a presentation nor a screen: " + error);
-                return kExitInput;
-            }
+            reportWarnings({error + "; left out of the gallery"});
+            ++skipped;
         }
-        if (!renderPoster(entry.presentation, entry.poster, error)) {
-            reportError("\"" + source + "\": " + error);
-            return kExitInput;
-        }
+    }
+    if (entries.empty()) {
+        reportError("web --gallery: none of the " + countOf(sources.size(), "file", "files") +
+                    " given is a presentation or a screen; nothing written");
+        return kExitInput;
+    }
+    std::vector<std::string> kept;
+    for (const GalleryEntry& entry : entries) {
+        kept.push_back(entry.source);
+    }
+    const std::vector<GalleryName> names = galleryNames(kept);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].name = names[i];
         // In a grid, an untitled presentation goes by its file's name.
-        entry.texts = pageTextsOf(choice, entry.presentation.block, fs::path(source).stem().string());
-        entry.effects = effectsOf(entry.presentation.block);
-        entry.name = entryName(source, taken);
-        entries.push_back(std::move(entry));
+        entries[i].texts = pageTextsOf(entries[i].choice, entries[i].presentation.block, names[i].caption);
     }
 
+    std::vector<std::string> warnings;
+    DownloadPlayers players;
+    if (request.downloads) {
+        players = downloadPlayers(templatePathOf(request.presentation.inputs), warnings);
+    }
     common::StagedFolder staged;
     if (const int failed = prepareOutputFolder(request.outputFolder, templateFolder, staged); failed != 0) {
         return failed;
@@ -174,34 +183,50 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
     const auto writeText = [&error](const fs::path& path, const std::string& text) {
         return common::writeFileAtomically(path.string(), std::vector<uint8_t>(text.begin(), text.end()), error);
     };
+    std::vector<GridTile> tiles;
     for (const GalleryEntry& entry : entries) {
-        std::string favicon;
-        const std::string posterFile = entry.name + ".png";
-        const std::string moreHead = "\n<meta name=\"textshow-block\" content=\"" + entry.name +
-                                     ".block\">\n<meta name=\"textshow-gallery\" content=\"index.html\">";
-        if (!writePngFile((folder / posterFile).string(), entry.poster, error) ||
-            !faviconDataUrl(entry.poster, folder, favicon, error) ||
-            !common::writeFileAtomically((folder / (entry.name + ".block")).string(),
-                                           common::extendedBlockBytes(entry.presentation), error) ||
-            !common::writeFileAtomically(
-                (folder / (entry.name + ".html")).string(),
-                pageWithHead(files.page, entry.texts, favicon, baseUrl, posterFile, entry.name + ".html", moreHead),
-                error) ||
-            !writeText(folder / (entry.name + ".json"), presentationJson(entry.texts))) {
+        const std::string& name = entry.name.page;
+        std::vector<Download> downloads;
+        const DownloadSources downloadSources{name, entry.name.caption, entry.choice.inputs.screenPath,
+                                              fs::path(entry.choice.inputs.songPath).stem().string(),
+                                              entry.texts.songSeconds > 0};
+        if (request.downloads &&
+            !writeDownloads(folder, downloadSources, entry.presentation, players, downloads, warnings, error)) {
             reportError(error);
             return kExitOutput;
         }
+        std::string favicon;
+        const std::string posterFile = name + ".png";
+        const std::string moreHead = "\n<meta name=\"textshow-block\" content=\"" + name +
+                                     ".block\">\n<meta name=\"textshow-gallery\" content=\"index.html\">";
+        if (!writePngFile((folder / posterFile).string(), entry.poster, error) ||
+            !faviconDataUrl(entry.poster, folder, favicon, error) ||
+            !common::writeFileAtomically((folder / (name + ".block")).string(),
+                                           common::extendedBlockBytes(entry.presentation), error) ||
+            !common::writeFileAtomically((folder / (name + ".html")).string(),
+                                           pageWithHead(files.page, entry.texts, favicon, baseUrl, posterFile,
+                                                        name + ".html", moreHead,
+                                                        downloads.empty() ? "" : downloadsHtml(downloads)),
+                                           error) ||
+            !writeText(folder / (name + ".json"), presentationJson(entry.texts))) {
+            reportError(error);
+            return kExitOutput;
+        }
+        tiles.push_back(tileOf(entry));
     }
     // The shared player, and the grid last: a grid is there only once all
     // it links to is.
+    const std::string title = request.title.empty() ? folderTitle(request.outputFolder) : request.title;
     if (!common::writeFileAtomically((folder / kScriptFile).string(), files.script, error) ||
         !common::writeFileAtomically((folder / kModuleFile).string(), files.module, error) ||
-        !writeText(folder / kPageFile, galleryIndex(entries)) || !staged.commit(error)) {
+        !writeText(folder / kPageFile, galleryGrid(title, tiles)) || !staged.commit(error)) {
         reportError(error);
         return kExitOutput;
     }
-    std::fprintf(stderr, "textshow-author: wrote %s: a gallery of %zu presentations\n", request.outputFolder.c_str(),
-                 entries.size());
+    reportWarnings(warnings);
+    std::fprintf(stderr, "textshow-author: wrote %s: a gallery of %s%s\n", request.outputFolder.c_str(),
+                 countOf(entries.size(), "presentation", "presentations").c_str(),
+                 skipped == 0 ? "" : ("; " + countOf(skipped, "file", "files") + " skipped").c_str());
     return 0;
 }
 

@@ -138,7 +138,7 @@ bool checkBaseUrl(const std::string& url, std::string& base, std::string& error)
 std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
                                   const std::string& favicon, const std::string& baseUrl,
                                   const std::string& posterFile, const std::string& pageFile,
-                                  const std::string& moreHead) {
+                                  const std::string& moreHead, const std::string& downloads) {
     std::string page(templatePage.begin(), templatePage.end());
     const std::string poster = baseUrl + posterFile;
     const std::string title = htmlEscaped(texts.pageTitle);
@@ -165,6 +165,9 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
     };
     replace("<title>textshow</title>", head);
     replace("<link rel=\"icon\" href=\"data:,\">", "<link rel=\"icon\" type=\"image/png\" href=\"" + favicon + "\">");
+    if (!downloads.empty()) {
+        replace("<nav id=\"downloads\" hidden></nav>", downloads);
+    }
     if (posterFile != kPosterFile) {
         replace("url(\"poster.png\")", "url(\"" + posterFile + "\")");
     }

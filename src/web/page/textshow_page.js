@@ -2,7 +2,8 @@
 // presentation block in its "textshow.block" section), waits for a click or
 // tap to start (browsers let sound start only on a gesture), draws the
 // frames the player presents to the canvas at the browser's repaint, takes
-// the keys and taps, and plays the music through an audio worklet.
+// the keys, taps, a finger's drags and the on-screen keys, and plays the
+// music through an audio worklet.
 //
 // The player (web_display.cpp, web_audio.cpp, web_main.cpp) calls the
 // functions of Module.textshowPage; while it waits, the browser runs.
@@ -144,11 +145,14 @@
   }
 
   // In a gallery, Escape (once the presentation has stopped, or before it
-  // starts) goes back to the grid.
+  // starts) goes back to the grid, naming this page so that the grid
+  // focuses its thumbnail again.
   function backToGallery() {
     const gallery = metaContent('textshow-gallery');
     if (!gallery) return false;
-    location.href = new URL(gallery, location.href).href;
+    const back = new URL(gallery, location.href);
+    back.hash = location.pathname.split('/').pop();
+    location.href = back.href;
     return true;
   }
 
@@ -349,6 +353,57 @@
     }).catch(function (error) { fail(error.message); });
   }
 
+  // A key pressed for a moment, as a finger gives it (the on-screen keys,
+  // a drag): its release follows, so the player sees a keystroke.
+  const kKeyPressMs = 40;
+  function pressKey(code) {
+    queueInput(kKeyDown, code);
+    setTimeout(function () { queueInput(kKeyUp, code); }, kKeyPressMs);
+  }
+
+  // The mouse acts when pressed. A finger acts when it lifts (browsers let
+  // sound start on a touch only then), and only when it did not drag: a
+  // drag scrolls the art a row for every row's height the finger moved,
+  // the art following the finger.
+  const kScreenRows = 25;
+  const finger = {id: null, lastY: 0, dragged: false};
+
+  function onPointerDown(event) {
+    if (event.pointerType !== 'touch') {
+      onPointer(event);
+      return;
+    }
+    document.body.classList.add('touch');
+    event.preventDefault();
+    finger.id = event.pointerId;
+    finger.lastY = event.clientY;
+    finger.dragged = false;
+  }
+
+  function onPointerMove(event) {
+    if (event.pointerId !== finger.id || page.state !== 'playing') return;
+    const rowPixels = page.canvas.getBoundingClientRect().height / kScreenRows;
+    const rows = Math.trunc((finger.lastY - event.clientY) / rowPixels);
+    if (rows === 0) return;
+    finger.dragged = true;
+    finger.lastY -= rows * rowPixels;
+    for (let i = 0; i < Math.abs(rows); ++i) pressKey(rows > 0 ? 'ArrowDown' : 'ArrowUp');
+  }
+
+  function onPointerUp(event) {
+    if (event.pointerId !== finger.id) return;
+    finger.id = null;
+    if (event.type === 'pointerup' && !finger.dragged) onPointer(event);
+  }
+
+  // The on-screen keys: Enter as a tap is, the others as their keys.
+  function onKeyButton(event) {
+    const code = event.currentTarget.dataset.key;
+    if (page.state !== 'playing') return;
+    if (code === 'Enter') queueInput(kTap, '');
+    else pressKey(code);
+  }
+
   function onPointer(event) {
     if (page.state === 'ready') {
       event.preventDefault();
@@ -382,8 +437,12 @@
   window.addEventListener('DOMContentLoaded', function () {
     page.canvas = element('screen');
     page.context = page.canvas.getContext('2d', {alpha: false});
-    element('overlay').addEventListener('pointerdown', onPointer);
-    page.canvas.addEventListener('pointerdown', onPointer);
+    element('overlay').addEventListener('pointerdown', onPointerDown);
+    page.canvas.addEventListener('pointerdown', onPointerDown);
+    window.addEventListener('pointermove', onPointerMove);
+    window.addEventListener('pointerup', onPointerUp);
+    window.addEventListener('pointercancel', onPointerUp);
+    for (const button of document.querySelectorAll('#keys button')) button.addEventListener('click', onKeyButton);
     window.addEventListener('keydown', onKey);
     window.addEventListener('keyup', onKey);
     if (page.state === 'loading') showOverlay('Loading…', '');

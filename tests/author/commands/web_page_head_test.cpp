@@ -204,7 +204,7 @@ TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
                                                    " --reveal unfold --block-out " + (folder / "own.bin").string());
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const testing_support::CommandResult result =
-        web("--gallery " + (kArt / "bs-alove.ans").string() + " " + (kArt / "endoom.bin").string() + " " +
+        web("--gallery --no-downloads " + (kArt / "bs-alove.ans").string() + " " + (kArt / "endoom.bin").string() + " " +
             (folder / "own.bin").string() + " " + (kArt / "endoom.bin").string() + " --reveal rollin --prompt-row 20");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("bs-alove.ans\": the art is 59 rows high"), std::string::npos)
@@ -231,8 +231,9 @@ TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
         at = link;
     }
     EXPECT_NE(grid.find("ansilove by burps"), std::string::npos);
-    EXPECT_NE(grid.find("slidedown / rollin / fadeout"), std::string::npos) << "a screen's options";
-    EXPECT_NE(grid.find("slidedown / unfold / fadeout"), std::string::npos) << "a presentation's own options";
+    EXPECT_NE(grid.find("slides down &middot; rolls in &middot; fades out"), std::string::npos) << "a screen's options";
+    EXPECT_NE(grid.find("slides down &middot; unfolds &middot; fades out"), std::string::npos)
+        << "a presentation's own options";
     EXPECT_NE(grid.find("song 1:36"), std::string::npos);
 
     const std::string page = readText(out / "bs-alove.html");
@@ -248,10 +249,10 @@ TEST_F(WebPageHeadTest, AGalleryLinksAPageAPresentationToOneSharedPlayer) {
     EXPECT_EQ(testing_support::readBytes(out / "textshow.wasm"), testing_support::readBytes(folder / "template" / "textshow.wasm"));
 }
 
-TEST_F(WebPageHeadTest, AGalleryRefusesWhatIsNeitherAPresentationNorAScreen) {
+TEST_F(WebPageHeadTest, AStrictGalleryRefusesWhatIsNeitherAPresentationNorAScreen) {
     write(folder / "empty.bin", "");
     const testing_support::CommandResult result =
-        web("--gallery " + (kArt / "endoom.bin").string() + " " + (folder / "empty.bin").string());
+        web("--gallery --strict " + (kArt / "endoom.bin").string() + " " + (folder / "empty.bin").string());
     EXPECT_EQ(result.exitCode, 3) << result.output;
     EXPECT_NE(result.output.find("empty.bin\" is neither a presentation nor a screen"), std::string::npos)
         << result.output;

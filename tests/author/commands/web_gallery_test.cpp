@@ -1,0 +1,175 @@
+// A gallery of a real pack: files it cannot read are left out with a
+// warning that names them and why (--strict refuses them all); captions
+// keep the files' own names; the grid takes its folder's name or --title;
+// and each page offers its downloads, the bytes build writes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/file_contents.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+#include "support/zip_members.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using testing_support::readBytes;
+using testing_support::readText;
+
+const std::string kAuthor = TEXTSHOW_AUTHOR_EXECUTABLE;
+const fs::path kArt = fs::path(TEXTSHOW_ART_FIXTURES_DIR);
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class WebGalleryTest : public testing_support::TempFolderTest {
+protected:
+    WebGalleryTest() : TempFolderTest("web_gallery.") {}
+
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        // The page's files, small: the head the command fills in and the
+        // place of the downloads.
+        fs::create_directories(folder / "template");
+        std::ofstream(folder / "template" / "index.html")
+            << "<head>\n<title>textshow</title>\n<link rel=\"icon\" href=\"data:,\">\n</head>\n"
+               "<nav id=\"downloads\" hidden></nav>\n";
+        std::ofstream(folder / "template" / "textshow.js") << "//";
+        std::ofstream(folder / "template" / "textshow.wasm") << std::string("\0asm\x01\0\0\0", 8);
+        fs::create_directories(folder / "pack");
+    }
+
+    fs::path gallery() const { return folder / "pack-web"; }
+
+    testing_support::CommandResult web(const std::string& arguments) const {
+        return testing_support::runCommand(kAuthor + " web --gallery " + arguments + " -o " + quoted(gallery()) +
+                                           " --template " + quoted(folder / "template"));
+    }
+    fs::path packFile(const std::string& name, const fs::path& copyOf) const {
+        fs::copy_file(copyOf, folder / "pack" / name);
+        return folder / "pack" / name;
+    }
+};
+
+TEST_F(WebGalleryTest, LeavesOutWhatItCannotReadAndSaysWhichAndWhy) {
+    std::ofstream(folder / "pack" / "empty.bin");
+    std::ofstream(folder / "pack" / "picture.png") << "\x89PNG\r\n\x1A\n and so on";
+    const std::string pack = quoted(kArt / "endoom.bin") + " " + quoted(folder / "pack" / "empty.bin") + " " +
+                             quoted(folder / "pack" / "picture.png") + " " + quoted(kArt / "bs-alove.ans");
+    const testing_support::CommandResult built = web(pack);
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_NE(built.output.find("warning: \"" + (folder / "pack" / "empty.bin").string() +
+                                "\" is neither a presentation nor a screen: "),
+              std::string::npos)
+        << built.output;
+    EXPECT_NE(built.output.find("the file is empty; left out of the gallery"), std::string::npos) << built.output;
+    EXPECT_NE(built.output.find("warning: \"" + (folder / "pack" / "picture.png").string() + "\""), std::string::npos)
+        << built.output;
+    EXPECT_NE(built.output.find("a gallery of 2 presentations; 2 files skipped\n"), std::string::npos) << built.output;
+    const std::string grid = readText(gallery() / "index.html");
+    EXPECT_NE(grid.find("href=\"endoom.html\""), std::string::npos);
+    EXPECT_NE(grid.find("href=\"bs-alove.html\""), std::string::npos);
+    EXPECT_EQ(grid.find("empty"), std::string::npos);
+
+    // --strict: today's refusal, and nothing written.
+    fs::remove_all(gallery());
+    const testing_support::CommandResult strict = web("--strict " + pack);
+    EXPECT_EQ(strict.exitCode, 3) << strict.output;
+    EXPECT_NE(strict.output.find("empty.bin\" is neither a presentation nor a screen"), std::string::npos)
+        << strict.output;
+    EXPECT_FALSE(fs::exists(gallery()));
+
+    // Nothing readable at all is an error, not an empty grid.
+    const testing_support::CommandResult none =
+        web(quoted(folder / "pack" / "empty.bin") + " " + quoted(folder / "pack" / "picture.png"));
+    EXPECT_EQ(none.exitCode, 3) << none.output;
+    EXPECT_NE(none.output.find("none of the 2 files given is a presentation or a screen"), std::string::npos)
+        << none.output;
+    EXPECT_FALSE(fs::exists(gallery()));
+
+    // The options of a gallery are refused without one.
+    const testing_support::CommandResult single =
+        testing_support::runCommand(kAuthor + " web --strict " + quoted(kArt / "endoom.bin") + " -o " +
+                                    quoted(folder / "single"));
+    EXPECT_EQ(single.exitCode, 2) << single.output;
+}
+
+// Captions are the files' names, with the extension where stems are
+// shared; the page names are safe; a thumbnail's text is the art's title
+// and author; the effects read as words; the title is the folder's name.
+TEST_F(WebGalleryTest, CaptionsKeepTheFilesOwnNames) {
+    const fs::path odd = packFile("cl!-al02.bin", kArt / "endoom.bin");
+    const testing_support::CommandResult built =
+        web("--no-downloads " + quoted(kArt / "bs-alove.bin") + " " + quoted(kArt / "bs-alove.xb") + " " +
+            quoted(kArt / "bs-alove.ans") + " " + quoted(odd) + " --open fold --reveal unfold --close none");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const std::string grid = readText(gallery() / "index.html");
+    for (const char* tile :
+         {R"(<a href="bs-alove.bin.html"><img src="bs-alove.bin.png" alt="bs-alove.bin" loading="lazy"><span class="title">bs-alove.bin</span><span>59 rows &middot; song 1:36 &middot; folds &middot; unfolds</span>)",
+          R"(<a href="bs-alove.xb.html"><img src="bs-alove.xb.png" alt="bs-alove.xb" loading="lazy"><span class="title">bs-alove.xb</span>)",
+          R"(<a href="bs-alove.ans.html"><img src="bs-alove.ans.png" alt="ansilove by burps" loading="lazy"><span class="title">bs-alove.ans</span><span class="byline">ansilove by burps</span>)",
+          R"(<a href="cl~21-al02.html"><img src="cl~21-al02.png" alt="cl!-al02" loading="lazy"><span class="title">cl!-al02</span>)"}) {
+        EXPECT_NE(grid.find(tile), std::string::npos) << tile << "\n" << grid;
+    }
+    EXPECT_TRUE(fs::exists(gallery() / "cl~21-al02.block"));
+    EXPECT_NE(grid.find("<title>pack-web</title>"), std::string::npos);
+    EXPECT_NE(grid.find("<h1>pack-web</h1>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(gallery() / "downloads"));
+    EXPECT_EQ(readText(gallery() / "cl~21-al02.html").find("Downloads"), std::string::npos);
+
+    const testing_support::CommandResult titled = web("--no-downloads --title 'Pack & <friends>' " + quoted(odd));
+    ASSERT_EQ(titled.exitCode, 0) << titled.output;
+    EXPECT_NE(readText(gallery() / "index.html").find("<h1>Pack &amp; &lt;friends&gt;</h1>"), std::string::npos);
+}
+
+// Each page's links lead to the art as it was given, the presentation as
+// build writes it for Linux and for DOS (in a .zip with the driver and a
+// batch file that loads it), and the song.
+TEST_F(WebGalleryTest, EachPageOffersTheArtThePlayersAndTheSong) {
+    const fs::path art = packFile("cl!-al02.bin", kArt / "endoom.bin");
+    const std::string inputs = " --song " + quoted(TEXTSHOW_BUILTIN_SONG_CMF) + " --reveal rollin --prompt-row 20";
+    const testing_support::CommandResult built = web(quoted(art) + inputs);
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const std::string page = readText(gallery() / "cl~21-al02.html");
+    std::map<std::string, fs::path> linked;
+    const std::regex link(R"re(<a href="([^"]+)" download="([^"]+)">)re");
+    for (auto match = std::sregex_iterator(page.begin(), page.end(), link); match != std::sregex_iterator(); ++match) {
+        linked[(*match)[2]] = gallery() / (*match)[1].str();
+    }
+    ASSERT_TRUE(linked.contains("cl!-al02.bin")) << page;
+    ASSERT_TRUE(linked.contains("cl!-al02")) << page;
+    ASSERT_TRUE(linked.contains("builtin_song.cmf")) << page;
+    EXPECT_EQ(linked["cl!-al02.bin"].lexically_relative(gallery()), "downloads/cl~21-al02/art/cl~21-al02.bin");
+    EXPECT_EQ(readBytes(linked["cl!-al02.bin"]), readBytes(art));
+    EXPECT_EQ(readBytes(linked["builtin_song.cmf"]), readBytes(TEXTSHOW_BUILTIN_SONG_CMF));
+
+    ASSERT_EQ(testing_support::runCommand(kAuthor + " build --screen " + quoted(art) + inputs + " -o " +
+                                          quoted(folder / "linux"))
+                  .exitCode,
+              0);
+    EXPECT_EQ(readBytes(linked["cl!-al02"]), readBytes(folder / "linux"));
+    EXPECT_TRUE((fs::status(linked["cl!-al02"]).permissions() & fs::perms::owner_exec) != fs::perms::none);
+#ifdef TEXTSHOW_DOS_PLAYER
+    ASSERT_TRUE(linked.contains("cl!-al02.zip")) << page;
+    ASSERT_EQ(testing_support::runCommand(kAuthor + " build --target dos --screen " + quoted(art) + inputs + " -o " +
+                                          quoted(folder / "dos.exe"))
+                  .exitCode,
+              0);
+    const std::string batch = "@ECHO OFF\r\nTEXTFM\r\nTEXTSHOW\r\n";
+    const testing_support::ZipMembers expected = {
+        {"TEXTSHOW.EXE", readBytes(folder / "dos.exe")},
+        {"TEXTFM.COM", readBytes(fs::path(TEXTSHOW_DOS_PLAYER).parent_path() / "TEXTFM.COM")},
+        {"SHOW.BAT", Bytes(batch.begin(), batch.end())}};
+    EXPECT_EQ(testing_support::zipMembers(readBytes(linked["cl!-al02.zip"])), expected);
+#endif
+}
+
+}  // namespace
