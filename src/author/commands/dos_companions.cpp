@@ -7,6 +7,7 @@
 #include "author/executables/dos_bundle.h"
 #include "common/atomic_file.h"
 #include "common/file_reading.h"
+#include "common/zip_archive.h"
 
 namespace author {
 namespace {
@@ -66,21 +67,22 @@ bool writeDosCompanions(const std::string& programPath, const std::vector<uint8_
         return false;
     }
     written = ", " + sized(std::string(kDosDriverName), driver.size()) + " and " + batchPath.filename().string() +
-              " beside it";
+              " beside it (run " + batchPath.filename().string() + " by its whole name: the bare name runs the .EXE, "
+              "silent without its driver)";
     if (zipPath.empty()) {
         return true;
     }
-    ZipEntry copy{upper(programName), {}};
-    if (!common::readFileUpTo(programPath, kMostProgramBytes, "a DOS program", copy.bytes, error)) {
+    std::vector<uint8_t> programBytes;
+    if (!common::readFileUpTo(programPath, kMostProgramBytes, "a DOS program", programBytes, error)) {
         return false;
     }
-    const std::vector<ZipEntry> entries = {
-        copy,
-        {kDosDriverName, driver},
-        {upper(batchPath.filename().string()), std::vector<uint8_t>(batch.begin(), batch.end())},
-    };
+    const std::vector<uint8_t> batchBytes(batch.begin(), batch.end());
     std::vector<uint8_t> archive;
-    if (!zipArchive(entries, archive, error) || !common::writeFileAtomically(zipPath, archive, error)) {
+    if (!common::zipArchiveOf({{upper(programName), programBytes},
+                               {kDosDriverName, driver},
+                               {upper(batchPath.filename().string()), batchBytes}},
+                              archive, error) ||
+        !common::writeFileAtomically(zipPath, archive, error)) {
         return false;
     }
     written += "; " + sized(zipPath, archive.size()) + " holds the three";

@@ -8,6 +8,7 @@
 #include "author/commands/gallery_names.h"
 #include "author/commands/presentation_inputs.h"
 #include "author/commands/web_page_parts.h"
+#include "author/executables/dos_bundle.h"
 #include "author/executables/dos_executable.h"
 #include "author/executables/executable_block.h"
 #include "author/songs/song_check.h"
@@ -28,9 +29,6 @@ constexpr const char* kDosDriverFile = "TEXTFM.COM";
 // Not TEXTSHOW.BAT: DOS runs TEXTSHOW.EXE before a batch file of the same
 // name, which would play the presentation without its driver.
 constexpr const char* kDosBatchFile = "SHOW.BAT";
-// DOS reads batch files with CR LF line ends. TEXTFM refuses a second
-// copy of itself (and says so), so running the batch file again is safe.
-constexpr const char kDosBatch[] = "@ECHO OFF\r\nTEXTFM\r\nTEXTSHOW\r\n";
 
 std::string sizeText(uint64_t bytes) {
     char text[32];
@@ -136,7 +134,8 @@ bool writeDownloads(const fs::path& folder, const DownloadSources& sources, cons
     } else if (!players.dosTemplate.empty()) {
         std::vector<uint8_t> player;
         std::vector<uint8_t> archive;
-        const std::vector<uint8_t> batch(kDosBatch, kDosBatch + sizeof kDosBatch - 1);
+        const std::string batchText = dosBatchText("TEXTSHOW.EXE");
+        const std::vector<uint8_t> batch(batchText.begin(), batchText.end());
         if (!dosPlayerBytes(players, presentation, folder / ".textshow-dos.exe", player, error) ||
             !common::zipArchiveOf({{"TEXTSHOW.EXE", player}, {kDosDriverFile, players.dosDriver}, {kDosBatchFile, batch}},
                                   archive, error) ||

@@ -3,8 +3,7 @@
 // What a DOS copy of a presentation needs beside it to play as made: the
 // resident FM driver (TEXTFM.COM, without which the player runs silent) and
 // a batch file of the program's own name that loads the driver and runs the
-// presentation, all under DOS's 8.3 names; and the three as one zip file to
-// send.
+// presentation, all under DOS's 8.3 names.
 
 #include <cstdint>
 #include <string>
@@ -22,14 +21,5 @@ bool isDosShortName(const std::string& fileName, const std::string& extension);
 // "ALOVE.EXE"): DOS's CR LF lines. A driver already loaded says so and
 // stays; the presentation plays through it either way.
 std::string dosBatchText(const std::string& programName);
-
-// A file of a zip archive: its name inside and its bytes.
-struct ZipEntry {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
-
-// The entries as a zip archive (deflated, dated now), in memory.
-bool zipArchive(const std::vector<ZipEntry>& entries, std::vector<uint8_t>& archive, std::string& error);
 
 }  // namespace author

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "author/executables/dos_bundle.h"
 #include "support/file_contents.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -163,7 +164,8 @@ TEST_F(WebGalleryTest, EachPageOffersTheArtThePlayersAndTheSong) {
                                           quoted(folder / "dos.exe"))
                   .exitCode,
               0);
-    const std::string batch = "@ECHO OFF\r\nTEXTFM\r\nTEXTSHOW\r\n";
+    // The batch file that loads the driver and runs the program, as build writes one.
+    const std::string batch = author::dosBatchText("TEXTSHOW.EXE");
     const testing_support::ZipMembers expected = {
         {"TEXTSHOW.EXE", readBytes(folder / "dos.exe")},
         {"TEXTFM.COM", readBytes(fs::path(TEXTSHOW_DOS_PLAYER).parent_path() / "TEXTFM.COM")},
