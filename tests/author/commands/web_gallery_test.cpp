@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,9 +140,21 @@ TEST_F(WebGalleryTest, EachPageOffersTheArtThePlayersAndTheSong) {
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const std::string page = readText(gallery() / "cl~21-al02.html");
     std::map<std::string, fs::path> linked;
-    const std::regex link(R"re(<a href="([^"]+)" download="([^"]+)">)re");
-    for (auto match = std::sregex_iterator(page.begin(), page.end(), link); match != std::sregex_iterator(); ++match) {
-        linked[(*match)[2]] = gallery() / (*match)[1].str();
+    // Each <a href="PATH" download="NAME">. (Read by hand: GCC 12 at -O2
+    // warns falsely inside std::regex.)
+    const std::string opening = "<a href=\"";
+    for (std::size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1)) {
+        const std::size_t pathStart = at + opening.size();
+        const std::size_t pathEnd = page.find('"', pathStart);
+        const std::string between = "\" download=\"";
+        if (pathEnd == std::string::npos || page.compare(pathEnd, between.size(), between) != 0) {
+            continue;
+        }
+        const std::size_t nameStart = pathEnd + between.size();
+        const std::size_t nameEnd = page.find('"', nameStart);
+        if (nameEnd != std::string::npos) {
+            linked[page.substr(nameStart, nameEnd - nameStart)] = gallery() / page.substr(pathStart, pathEnd - pathStart);
+        }
     }
     ASSERT_TRUE(linked.contains("cl!-al02.bin")) << page;
     ASSERT_TRUE(linked.contains("cl!-al02")) << page;
