@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/block_assembly.h"
 #include "formats/block_extension.h"
 
 namespace app {
@@ -16,15 +17,9 @@ std::vector<uint8_t>& extensionBytes() {
     return bytes;
 }
 
-std::vector<uint8_t>& roomToFill() {
-    static std::vector<uint8_t> bytes;
-    return bytes;
-}
-
 extension::Check checkExtension(const std::vector<uint8_t>& bytes) {
     extension::TallScreen screen;
-    const auto size = static_cast<uint32_t>(bytes.size());
-    return extension::readTallScreen(bytes.data(), size, size, screen);
+    return common::readExtension(bytes, screen);
 }
 
 struct FileCloser {
@@ -32,10 +27,6 @@ struct FileCloser {
 };
 
 }  // namespace
-
-std::size_t largestExtensionSize() {
-    return extension::kCellsAtVersion1 + std::size_t{extension::kMaximumRows} * extension::kBytesPerRow;
-}
 
 std::span<const uint8_t> programExtension() { return extensionBytes(); }
 
@@ -54,7 +45,7 @@ void loadExecutableExtension(const std::string& path) {
         return;
     }
     const uint32_t size = extension::readTrailer(trailer, static_cast<uint32_t>(fileSize));
-    if (size == 0 || size > largestExtensionSize() ||
+    if (size == 0 || size > extension::kLargestSize ||
         std::fseek(file.get(), fileSize - extension::kTrailerSize - static_cast<long>(size), SEEK_SET) != 0) {
         return;
     }
@@ -77,10 +68,18 @@ bool takeBlockFileExtension(std::vector<uint8_t> bytes, std::string& why) {
 }
 
 uint8_t* extensionRoom(std::size_t size) {
-    roomToFill().assign(size, 0);
-    return roomToFill().data();
+    extensionBytes().assign(size, 0);
+    return extensionBytes().data();
 }
 
-bool takeFilledExtension(std::string& why) { return takeBlockFileExtension(std::move(roomToFill()), why); }
+bool takeFilledExtension(std::string& why) {
+    const extension::Check check = checkExtension(extensionBytes());
+    if (check != extension::Check::Valid) {
+        why = extension::describe(check);
+        extensionBytes().clear();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace app

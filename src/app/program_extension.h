@@ -12,10 +12,6 @@
 
 namespace app {
 
-// The largest extension there is: its header and fields, and a tall screen
-// of the most rows a header can give.
-std::size_t largestExtensionSize();
-
 // The extension the run uses (empty for none).
 std::span<const uint8_t> programExtension();
 
@@ -30,7 +26,7 @@ bool takeBlockFileExtension(std::vector<uint8_t> bytes, std::string& why);
 
 // Room for an extension of `size` bytes that the caller fills in place (the
 // web page copies its module's section there); takeFilledExtension then
-// takes it as takeBlockFileExtension does.
+// checks it, and sets it aside when it does not read.
 uint8_t* extensionRoom(std::size_t size);
 bool takeFilledExtension(std::string& why);
 

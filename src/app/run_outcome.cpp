@@ -10,6 +10,7 @@
 #include "common/file_reading.h"
 #include "common/printable.h"
 #include "core/block/block.h"
+#include "formats/block_extension.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ namespace {
 // block is its extension; one that does not read is set aside with a word.
 bool loadBlockFile(const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!common::readFileUpTo(path, core::kBlockSize + largestExtensionSize(), "an extended presentation block",
+    if (!common::readFileUpTo(path, core::kBlockSize + formats::extension::kLargestSize, "an extended presentation block",
                               bytes, error)) {
         return false;
     }

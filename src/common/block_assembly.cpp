@@ -86,12 +86,8 @@ std::vector<uint8_t> extendedBlockBytes(const ExtendedBlock& extended) {
     return bytes;
 }
 
-std::size_t largestExtensionSize() {
-    return extension::kCellsAtVersion1 + std::size_t{extension::kMaximumRows} * extension::kBytesPerRow;
-}
-
 extension::Check readExtension(std::span<const uint8_t> bytes, extension::TallScreen& screen) {
-    if (bytes.size() > largestExtensionSize()) {
+    if (bytes.size() > extension::kLargestSize) {
         return extension::Check::TrailingBytes;
     }
     const auto size = static_cast<uint32_t>(bytes.size());

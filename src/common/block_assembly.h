@@ -64,9 +64,6 @@ struct TallScreenParts {
     bool loopSong = false;  // the song starts again at its end while the player waits
 };
 
-// The largest extension there is: version 1's header and fields, and a
-// tall screen of the most rows a header can give.
-std::size_t largestExtensionSize();
 
 // Reads a whole extension (the bytes after a block) with the format's one
 // reader: Absent for none, Valid with `screen` filled in for one that reads.

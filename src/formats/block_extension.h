@@ -51,6 +51,9 @@ constexpr uint16_t kBytesPerRow = kColumns * 2;
 constexpr uint16_t kDisplayRows = 25;
 constexpr uint16_t kMinimumRows = kDisplayRows + 1;
 constexpr uint16_t kMaximumRows = 65535;
+// The largest extension there is: version 1's header and fields, and a
+// tall screen of the most rows a header can give.
+constexpr uint32_t kLargestSize = kCellsAtVersion1 + uint32_t{kMaximumRows} * kBytesPerRow;
 
 constexpr uint16_t kNoTallScreen = 0;
 constexpr uint8_t kLoopSong = 0x01;

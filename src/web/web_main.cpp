@@ -14,6 +14,7 @@
 #include "app/player_program.h"
 #include "app/program_extension.h"
 #include "core/block/block.h"
+#include "formats/block_extension.h"
 #include "frontend/common/presentation_run.h"
 #include "frontend/live/live_session.h"
 #include "frontend/web/web_audio.h"
@@ -60,7 +61,7 @@ EMSCRIPTEN_KEEPALIVE uint32_t textshow_block_size() { return core::kBlockSize; }
 // (none when it is larger than any extension can be), and the check of it
 // once there: 1 when it reads.
 EMSCRIPTEN_KEEPALIVE uint8_t* textshow_extension_room(uint32_t size) {
-    return size <= app::largestExtensionSize() ? app::extensionRoom(size) : nullptr;
+    return size <= formats::extension::kLargestSize ? app::extensionRoom(size) : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE int textshow_take_extension() {

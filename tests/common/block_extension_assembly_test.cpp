@@ -51,7 +51,7 @@ TEST(TallScreenExtension, ReadsBackThroughTheFormatsReader) {
         EXPECT_EQ(screen.rows, test.rows);
         EXPECT_EQ(screen.selfScroll, test.selfScroll);
         EXPECT_TRUE(std::equal(cells.begin(), cells.end(), bytes.begin() + screen.cellsAt));
-        EXPECT_EQ(bytes.size(), common::largestExtensionSize() - (65'535u - test.rows) * 160u);
+        EXPECT_EQ(bytes.size(), formats::extension::kLargestSize - (65'535u - test.rows) * 160u);
     }
 }
 

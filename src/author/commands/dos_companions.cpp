@@ -1,6 +1,5 @@
 #include "author/commands/dos_companions.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "author/commands/presentation_inputs.h"
@@ -17,13 +16,6 @@ namespace fs = std::filesystem;
 // Larger than any .COM program can be (a segment), and than the player.
 constexpr std::size_t kMostDriverBytes = 64 * 1024;
 constexpr std::size_t kMostProgramBytes = 16 * 1024 * 1024;
-
-std::string upper(std::string text) {
-    for (char& character : text) {
-        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-    }
-    return text;
-}
 
 std::string sized(const std::string& name, std::size_t bytes) {
     return name + " (" + common::withThousands(bytes) + " bytes)";
@@ -78,9 +70,9 @@ bool writeDosCompanions(const std::string& programPath, const std::vector<uint8_
     }
     const std::vector<uint8_t> batchBytes(batch.begin(), batch.end());
     std::vector<uint8_t> archive;
-    if (!common::zipArchiveOf({{upper(programName), programBytes},
+    if (!common::zipArchiveOf({{dosUpperCase(programName), programBytes},
                                {kDosDriverName, driver},
-                               {upper(batchPath.filename().string()), batchBytes}},
+                               {dosUpperCase(batchPath.filename().string()), batchBytes}},
                               archive, error) ||
         !common::writeFileAtomically(zipPath, archive, error)) {
         return false;

@@ -84,10 +84,10 @@ bool startsExtendedBlock(std::FILE* file, uint64_t size) {
 // the extension checked by its one reader.
 bool readExtendedBlockFile(std::FILE* file, uint64_t size, const std::string& named,
                            common::ExtendedBlock& presentation, std::string& error) {
-    if (size - formats::kBlockSize > common::largestExtensionSize()) {
+    if (size - formats::kBlockSize > formats::extension::kLargestSize) {
         error = named + " is an extended block too large to be one: its extension would be " +
                 withThousands(size - formats::kBlockSize) + " bytes, and the largest is " +
-                withThousands(common::largestExtensionSize());
+                withThousands(formats::extension::kLargestSize);
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));

@@ -14,26 +14,19 @@ bool isShortNameCharacter(char character) {
     return std::isalnum(byte) != 0 || kShortNamePunctuation.find(character) != std::string_view::npos;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The archive's bytes, read back from its source once closed.
-
 }  // namespace
+
+std::string dosUpperCase(std::string name) {
+    for (char& character : name) {
+        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    }
+    return name;
+}
 
 bool isDosShortName(const std::string& fileName, const std::string& extension) {
     const std::size_t dot = fileName.find('.');
     if (dot == std::string::npos || dot == 0 || dot > 8 ||
-        !equalIgnoringCase(std::string_view(fileName).substr(dot + 1), extension)) {
+        dosUpperCase(fileName.substr(dot + 1)) != dosUpperCase(extension)) {
         return false;
     }
     for (std::size_t i = 0; i < dot; ++i) {
@@ -45,10 +38,7 @@ bool isDosShortName(const std::string& fileName, const std::string& extension) {
 }
 
 std::string dosBatchText(const std::string& programName) {
-    std::string upper;
-    for (const char character : programName) {
-        upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
-    }
+    const std::string upper = dosUpperCase(programName);
     const std::string stem = upper.substr(0, upper.find('.'));
     return "@echo off\r\n"
            "rem " + stem + ": a textshow presentation. TEXTFM.COM, its FM music driver,\r\n"

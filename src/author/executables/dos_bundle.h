@@ -13,6 +13,9 @@ namespace author {
 
 inline constexpr const char* kDosDriverName = "TEXTFM.COM";
 
+// A name as DOS keeps it: in capitals (ASCII letters only).
+std::string dosUpperCase(std::string name);
+
 // True for a name DOS keeps as it is: 1-8 characters, a dot, then
 // `extension` (any case), each character one that FAT's short names allow.
 bool isDosShortName(const std::string& fileName, const std::string& extension);

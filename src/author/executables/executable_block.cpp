@@ -329,7 +329,7 @@ bool checkOutputPath(const std::string& outputPath, const struct stat& templateS
 // one reader finds the extension in them.
 bool readCarriedExtension(int descriptor, const std::string& path, uint64_t fileSize, std::vector<uint8_t>& extension,
                           std::string& error) {
-    const uint64_t tailSize = std::min<uint64_t>(fileSize, common::largestExtensionSize() + formats::extension::kTrailerSize);
+    const uint64_t tailSize = std::min<uint64_t>(fileSize, formats::extension::kLargestSize + formats::extension::kTrailerSize);
     std::vector<uint8_t> tail(static_cast<std::size_t>(tailSize));
     if (!readFully(descriptor, fileSize - tailSize, tail.data(), tail.size())) {
         error = "cannot read " + quoted(path) + ": " + (errno != 0 ? describeErrno(errno) : "it became shorter");

@@ -91,7 +91,6 @@ void runPromptLoop() {
     }
     beginPrompt();
     for (;;) {
-        keepSongGoing();
         const uint8_t promptRow = optionsCopy[3];
         if (promptRowShown(promptRow)) {
             drawFrame(promptRow);

@@ -19,17 +19,18 @@ constexpr uint8_t kSongEnded = 0;
 // each time.
 uint8_t songStatus() { return *static_cast<volatile uint8_t*>(&musicDriver.musicStatus); }
 
-}  // namespace
-
-void loopSongAtPrompt() { loopingSong = 1; }
-
-bool songLoopsAtPrompt() { return loopingSong != 0; }
-
+// Starts the song again when the loop is on and the song has ended.
 void keepSongGoing() {
     if (loopingSong != 0 && songStarted != 0 && songStatus() == kSongEnded) {
         startSong();
     }
 }
+
+}  // namespace
+
+void loopSongAtPrompt() { loopingSong = 1; }
+
+bool songLoopsAtPrompt() { return loopingSong != 0; }
 
 void waitRetraceKeepingSongGoing() {
     while ((hw::readPort(kInputStatus1Port) & kVerticalRetraceBit) == 0) {

@@ -15,9 +15,6 @@ namespace core {
 void loopSongAtPrompt();
 bool songLoopsAtPrompt();
 
-// Starts the song again when the loop is on and the song has ended.
-void keepSongGoing();
-
 // waitRetrace and waitRetraceEnd, keeping the song going while they poll:
 // it starts again within a scan line of its end, not a frame.
 void waitRetraceKeepingSongGoing();

@@ -95,7 +95,6 @@ constexpr std::array kKeyCodes = {
 constexpr uint64_t kRepeatPeriodNs = 250'000'000;
 constexpr uint32_t kMostRepeats = 10'000;
 
-constexpr std::string_view kWaitPrefix = "wait+";
 constexpr std::string_view kWhitespace = " \t\r\n";
 
 // Puts text in double quotes, for an error message.
@@ -131,19 +130,6 @@ std::string toLowerAscii(std::string_view text) {
     }
     return lower;
 }
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (toLowerAscii(text[i]) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 
 // The N of a KEY*N, taken off the key's name; 1 without one.
 bool takeRepeats(std::string_view& keyName, uint32_t& repeats, const std::string& quotedItem, std::string& error) {
@@ -191,16 +177,13 @@ bool parseEvent(std::string_view item, std::vector<KeyEvent>& events, std::strin
     }
     event.name = toLowerAscii(keyName);
 
-    event.base = KeyTimeBase::FromStart;
-    if (startsWithIgnoringCase(timeText, kWaitPrefix)) {
-        event.base = KeyTimeBase::FromFirstKeyboardRead;
-        timeText.remove_prefix(kWaitPrefix.size());
-    }
     std::string reason;
-    if (!parseSeconds(timeText, event.timeNs, reason)) {
+    bool fromWait = false;
+    if (!parseEventTime(timeText, BareWait::Refused, fromWait, event.timeNs, reason)) {
         error = reason + " in " + quotedItem;
         return false;
     }
+    event.base = fromWait ? KeyTimeBase::FromFirstKeyboardRead : KeyTimeBase::FromStart;
     for (uint32_t press = 0; press < repeats; ++press) {
         events.push_back(event);
         event.timeNs += kRepeatPeriodNs;

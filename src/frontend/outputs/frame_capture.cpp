@@ -1,6 +1,5 @@
 #include "frontend/outputs/frame_capture.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -15,19 +14,6 @@ namespace frontend {
 namespace {
 
 constexpr uint16_t kKeyboardDataPort = 0x60;
-constexpr std::string_view kWaitTime = "wait";
-
-bool startsWithWait(std::string_view text) {
-    if (text.size() < kWaitTime.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kWaitTime.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != kWaitTime[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -36,24 +22,15 @@ bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request,
     ScreenshotRequest parsed;
     parsed.path = at == std::string::npos ? text : text.substr(0, at);
     if (at != std::string::npos) {
-        std::string_view timeText = std::string_view(text).substr(at + 1);
         uint64_t timeNs = 0;
+        bool fromWait = false;
         std::string reason;
-        if (startsWithWait(timeText)) {
-            parsed.base = ScreenshotTimeBase::FromFirstKeyboardRead;
-            timeText.remove_prefix(kWaitTime.size());
-            if (timeText.empty()) {
-                timeText = "0";
-            } else if (timeText.front() == '+') {
-                timeText.remove_prefix(1);
-            } else {
-                error = "a time after \"wait\" is written wait+SECONDS in screenshot \"" + text + "\"";
-                return false;
-            }
-        }
-        if (!parseSeconds(timeText, timeNs, reason)) {
+        if (!parseEventTime(std::string_view(text).substr(at + 1), BareWait::Allowed, fromWait, timeNs, reason)) {
             error = reason + " in screenshot \"" + text + "\"";
             return false;
+        }
+        if (fromWait) {
+            parsed.base = ScreenshotTimeBase::FromFirstKeyboardRead;
         }
         parsed.timeNs = timeNs;
     }

@@ -8,6 +8,21 @@ constexpr uint64_t kMaxSeconds = 86400;
 constexpr size_t kMaxDecimalPlaces = 9;
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
+constexpr std::string_view kWait = "wait";
+
+bool startsWithWait(std::string_view text) {
+    if (text.size() < kWait.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kWait.size(); ++i) {
+        const char lower = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (lower != kWait[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isAllDigits(std::string_view text) {
     for (const char character : text) {
         if (character < '0' || character > '9') {
@@ -67,6 +82,28 @@ bool parseSeconds(std::string_view text, uint64_t& timeNs, std::string& reason) 
     }
     timeNs = wholeSeconds * kNsPerSecond + fractionNs;
     return true;
+}
+
+bool parseEventTime(std::string_view text, BareWait bareWait, bool& fromWait, uint64_t& timeNs, std::string& reason) {
+    fromWait = false;
+    if (startsWithWait(text)) {
+        std::string_view rest = text.substr(kWait.size());
+        if (!rest.empty() && rest.front() == '+') {
+            fromWait = true;
+            rest.remove_prefix(1);
+            return parseSeconds(rest, timeNs, reason);
+        }
+        if (bareWait == BareWait::Allowed) {
+            if (!rest.empty()) {
+                reason = "a time after \"wait\" is written wait+SECONDS";
+                return false;
+            }
+            fromWait = true;
+            timeNs = 0;
+            return true;
+        }
+    }
+    return parseSeconds(text, timeNs, reason);
 }
 
 }  // namespace frontend

@@ -14,4 +14,12 @@ namespace frontend {
 // to nanoseconds exactly. On failure sets `reason` to why.
 bool parseSeconds(std::string_view text, uint64_t& timeNs, std::string& reason);
 
+// Whether "wait" alone names the first read of the keyboard itself.
+enum class BareWait { Refused, Allowed };
+
+// A time counted from the start ("SECONDS") or from the program's first
+// read of the keyboard ("wait+SECONDS", "wait" in any case), as key scripts
+// and screenshots write it: `fromWait` says which. On failure sets `reason`.
+bool parseEventTime(std::string_view text, BareWait bareWait, bool& fromWait, uint64_t& timeNs, std::string& reason);
+
 }  // namespace frontend
