@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -223,6 +224,33 @@ TEST_F(WebPageTest, ATallPagesArtScrollsAsTheNativePlayersDoes) {
     EXPECT_NE(frame, top) << "the frame compared is one of the scroll";
     // The art is busy: fewer of its pixels are inside one colour's area.
     EXPECT_GT(testing_support::expectScaledFrame(shot, width, {0, 0, width, height}, frame), width * height / 4);
+}
+
+// A page whose section's extension lies (a row count past its cells) says
+// it is damaged rather than playing what the bytes do not hold.
+TEST_F(WebPageTest, APageWhoseTallScreenDoesNotReadSaysItIsDamaged) {
+    writeTallArt(folder / "tall.bin");
+    ASSERT_EQ(testing_support::runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --screen " +
+                                          (folder / "tall.bin").string() + " -o " + (folder / "tall").string())
+                  .exitCode,
+              0);
+    std::vector<uint8_t> module = testing_support::readBytes(folder / "tall" / "textshow.wasm");
+    // The extension's header: the signature, version 1, then (past the
+    // length) fields of 4 bytes. The module's code holds the signature too.
+    const std::vector<uint8_t> signature = {'T', 'S', 'E', 'X', 1, 0};
+    auto found = module.end();
+    for (auto at = std::search(module.begin(), module.end(), signature.begin(), signature.end()); at != module.end();
+         at = std::search(at + 1, module.end(), signature.begin(), signature.end())) {
+        if (module.end() - at > 16 && at[10] == 4 && at[11] == 0) {
+            found = at;
+        }
+    }
+    ASSERT_NE(found, module.end());
+    found[12] = static_cast<uint8_t>(found[12] + 1);  // one row more than the cells hold
+    testing_support::writeBytes(folder / "tall" / "textshow.wasm", module);
+    const Report refused = driveIn(folder / "tall", "--play-seconds 1", 3);
+    EXPECT_NE(first(refused, "page_failed").find("its tall screen does not read"), std::string::npos)
+        << first(refused, "page_failed");
 }
 
 TEST_F(WebPageTest, EscapeStopsAtOnceWithItsExitCode) {
