@@ -4,8 +4,12 @@
 
 namespace pc::vga {
 
+// Frames are stored kFrameWidth pixels to a line whatever they show: a text
+// mode of 9-dot cells shows all 720, one of 8-dot cells the first 640 (80
+// columns of 8 dots); the rest of each line is the border colour.
 constexpr int kFrameWidth = 720;
 constexpr int kFrameHeight = 400;
+constexpr int kEightDotFrameWidth = 640;
 
 // Packs 8-bit components as bytes R, G, B, A in memory order.
 constexpr uint32_t packRgba(uint8_t red, uint8_t green, uint8_t blue) {
@@ -41,6 +45,9 @@ struct Frame {
     // mask) as it was while the line was scanned.
     const FramePixels* pixels = nullptr;
     const LineSource* lines = nullptr;  // kFrameHeight
+    // The pixels of each line the monitor shows, from its left: 720 or 640.
+    // The picture fills the monitor's 4:3 screen whatever its width.
+    int width = kFrameWidth;
     uint64_t number = 0;               // frames since power-on
     uint64_t startNs = 0;              // emulated time of its first displayed line
     uint64_t readyNs = 0;              // emulated time it was complete

@@ -11,6 +11,7 @@ namespace pc::vga {
 
 namespace crtc {
 constexpr uint8_t kHorizontalTotal = 0x00;
+constexpr uint8_t kHorizontalDisplayEnd = 0x01;
 constexpr uint8_t kOverflow = 0x07;
 constexpr uint8_t kPresetRowScan = 0x08;
 constexpr uint8_t kMaximumScanLine = 0x09;
@@ -68,6 +69,9 @@ constexpr unsigned verticalDisplayEnd(const CrtcRegisters& registers) {
     return registers[kVerticalDisplayEnd] | ((registers[kOverflow] & 0x02) != 0 ? 0x100u : 0u) |
            ((registers[kOverflow] & 0x40) != 0 ? 0x200u : 0u);
 }
+// FreeVGA, "End Horizontal Display Register": the last character clock of
+// a line that shows characters.
+constexpr uint8_t horizontalDisplayEnd(const CrtcRegisters& registers) { return registers[kHorizontalDisplayEnd]; }
 // The line compare (the split screen): after the scan line it names, the
 // display starts again from character address 0 and row scan 0 (FreeVGA,
 // "Line Compare Register").

@@ -45,6 +45,11 @@ Renderer::Renderer()
 void Renderer::beginFrame(const DisplayState& state, uint64_t frameNumber) {
     forgetUnusedDacCopies();
     frameNumber_ = frameNumber;
+    // The width is the monitor's for the whole frame: a text mode's cells
+    // as the frame begins decide it.
+    const bool eightDotText =
+        !attribute::graphicsMode(*state.attribute) && !sequencer::nineDotCells(*state.sequencer);
+    frameWidth_ = eightDotText ? kEightDotFrameWidth : kFrameWidth;
     rowScan_ = crtc::presetRowScan(*state.crtc);
     rowAddress_ = static_cast<uint32_t>(state.latchedStartAddress + crtc::bytePanning(*state.crtc));
     repeatLine_ = false;
@@ -202,7 +207,10 @@ void Renderer::decodeRow(const DisplayState& state) {
     const uint32_t mapB = sequencer::fontBlockOffset(sequencer::characterMapB(*state.sequencer));
     const uint16_t cursorLocation = crtc::cursorLocation(*state.crtc);
 
-    rowColumns_ = kFrameWidth / (nineDots ? 9 : 8);
+    // The horizontal display end gives the columns, within the frame.
+    const int cellWidth = nineDots ? 9 : 8;
+    const int displayedColumns = crtc::horizontalDisplayEnd(*state.crtc) + 1;
+    rowColumns_ = std::min(displayedColumns, kFrameWidth / cellWidth);
     rowNineDots_ = nineDots;
     rowCursorColumn_ = -1;
     rowUsesBlink_ = false;
@@ -269,6 +277,9 @@ void Renderer::renderTextLine(const DisplayState& state, uint8_t* out) {
         }
         out += cellWidth;
     }
+    // Past the last column, to the end of the stored line, the border.
+    std::memset(out, (*state.attribute)[attribute::kOverscanColor],
+                static_cast<std::size_t>(lineScratch_.data() + kFrameWidth - out));
 }
 
 void Renderer::renderGraphicsLine(const DisplayState& state, int y, uint8_t* out) {

@@ -62,6 +62,8 @@ public:
     const uint8_t* indices() const { return indices_.data(); }
     const uint32_t* rgba() const override;
     const LineSource* lineSources() const { return lines_.data(); }
+    // The width the frame begun last shows (Frame::width).
+    int frameWidth() const { return frameWidth_; }
     // Whether the lines drawn so far used the blink or cursor phase.
     bool usedBlink() const { return usedBlink_; }
     bool usedCursor() const { return usedCursor_; }
@@ -104,6 +106,7 @@ private:
     std::array<LineSource, kFrameHeight> lines_{};
     std::array<uint8_t, 16> textColours_{};
     uint64_t frameNumber_ = 0;
+    int frameWidth_ = kFrameWidth;
     uint32_t rowAddress_ = 0;  // character address of the current row
     uint8_t rowScan_ = 0;
     bool repeatLine_ = false;  // double scanning: the next line repeats this one

@@ -235,6 +235,7 @@ void Vga::emitFrame() {
     frame.indices = renderer_.indices();
     frame.pixels = &renderer_;
     frame.lines = renderer_.lineSources();
+    frame.width = renderer_.frameWidth();
     frame.number = frameInProgress_;
     frame.startNs = timeOfLine(frameInProgress_, 0);
     frame.readyNs = clockNs_;

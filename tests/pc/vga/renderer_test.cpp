@@ -597,3 +597,36 @@ TEST(RendererDisplayEnd, LinesPastTheVerticalDisplayEndShowTheOverscanColour) {
 }
 
 }  // namespace
+
+// 8-dot cells (the sequencer's clocking mode bit 0) make a 640-dot frame of
+// the same 80 columns; past them, to the end of the stored line, the border.
+TEST(RendererCellWidth, EightDotCellsShow80ColumnsIn640Dots) {
+    for (const bool eightDots : {false, true}) {
+        pc::Machine machine;
+        hideCursor(machine);
+        writeAttribute(machine, 0x11, 0x04);  // a red border, to tell from the black background
+        if (eightDots) {
+            machine.writePort(0x3C4, 0x01);
+            machine.writePort(0x3C5, 0x01);
+        }
+        loadGlyph(machine, 0x41, kAsymmetricGlyph);
+        putCell(machine, 3, 79, 0x41, 0x1E);
+        int width = 0;
+        machine.vga().setFrameSink([&width](const pc::vga::Frame& frame) { width = frame.width; });
+        machine.advanceTo(pc::vga::timeOfLine(2, 0));
+        const uint32_t* pixels = machine.vga().renderStill(2);
+        const int cellWidth = eightDots ? 8 : 9;
+        EXPECT_EQ(width, eightDots ? 640 : 720);
+        for (int line = 0; line < 16; ++line) {
+            for (int dot = 0; dot < 8; ++dot) {
+                const bool set = (kAsymmetricGlyph[static_cast<std::size_t>(line)] & (0x80 >> dot)) != 0;
+                ASSERT_EQ(pixelAt(pixels, 79 * cellWidth + dot, 3 * 16 + line), set ? kTextColours[14] : kTextColours[1])
+                    << (eightDots ? "8" : "9") << "-dot cells, line " << line << " dot " << dot;
+            }
+        }
+        if (eightDots) {
+            EXPECT_EQ(pixelAt(pixels, 640, 3 * 16), kTextColours[4]);
+            EXPECT_EQ(pixelAt(pixels, 719, 399), kTextColours[4]);
+        }
+    }
+}
