@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto size32 = static_cast<uint32_t>(size);
     extension::TallScreen screen;
     const extension::Check check =
-        extension::readTallScreen(data, std::min<uint32_t>(size32, extension::kCellsAtVersion1), size32, screen);
+        extension::readTallScreen(data, std::min<uint32_t>(size32, extension::kLargestFieldsEnd), size32, screen);
     if (check != extension::Check::Valid) {
         return 0;
     }

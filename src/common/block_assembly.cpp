@@ -94,6 +94,39 @@ extension::Check readExtension(std::span<const uint8_t> bytes, extension::TallSc
     return extension::readTallScreen(bytes.data(), size, size, screen);
 }
 
+bool asksForMoreThanTheBlock(const ArtDisplay& display) {
+    return display.iceColours || display.eightDotCells || display.palette.has_value() ||
+           display.fontHeight != extension::kBlockFont;
+}
+
+namespace {
+
+bool checkArtDisplay(const ArtDisplay& display, std::string& error) {
+    if (display.fontHeight > extension::kLargestFontHeight) {
+        error = "the font is " + std::to_string(display.fontHeight) + " scan lines high; cells hold 1 to " +
+                std::to_string(extension::kLargestFontHeight);
+        return false;
+    }
+    const std::size_t fontSize = std::size_t{display.fontHeight} * extension::kGlyphCount;
+    if (display.font.size() != fontSize) {
+        error = "the font has " + std::to_string(display.font.size()) + " bytes, not the " + std::to_string(fontSize) +
+                " of 256 glyphs " + std::to_string(display.fontHeight) + " lines high";
+        return false;
+    }
+    if (display.palette) {
+        for (const uint8_t component : *display.palette) {
+            if (component > extension::kLargestDacValue) {
+                error = "the palette holds a colour component of " + std::to_string(component) +
+                        "; the DAC takes 0 to 63";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, std::string& error) {
     if (parts.cells.size() % extension::kBytesPerRow != 0) {
         error = "the tall screen has " + std::to_string(parts.cells.size()) + " bytes of cells, not whole rows of " +
@@ -106,13 +139,39 @@ bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, s
                 std::to_string(extension::kMinimumRows) + " to " + std::to_string(extension::kMaximumRows);
         return false;
     }
+    const ArtDisplay& display = parts.display;
+    if (!checkArtDisplay(display, error)) {
+        return false;
+    }
+    const bool version2 = asksForMoreThanTheBlock(display);
+    const uint16_t fieldsEnd = version2 ? extension::kFontAtVersion2 : extension::kCellsAtVersion1;
+    uint8_t flags = parts.loopSong ? extension::kLoopSong : uint8_t{0};
+    if (display.iceColours) {
+        flags |= extension::kIceColours;
+    }
+    if (display.palette) {
+        flags |= extension::kOwnPalette;
+    }
+    if (display.eightDotCells) {
+        flags |= extension::kEightDotCells;
+    }
     std::vector<uint8_t> bytes(std::begin(extension::kSignature), std::end(extension::kSignature));
-    appendWord16(bytes, extension::kVersion1);
-    appendWord32(bytes, static_cast<uint32_t>(extension::kCellsAtVersion1 - extension::kHeaderSize + parts.cells.size()));
-    appendWord16(bytes, extension::kFieldsSizeVersion1);
+    appendWord16(bytes, version2 ? extension::kVersion2 : extension::kVersion1);
+    appendWord32(bytes, static_cast<uint32_t>(fieldsEnd - extension::kHeaderSize + display.font.size() +
+                                              parts.cells.size()));
+    appendWord16(bytes, version2 ? extension::kFieldsSizeVersion2 : extension::kFieldsSizeVersion1);
     appendWord16(bytes, static_cast<uint16_t>(rows));
     bytes.push_back(parts.selfScroll);
-    bytes.push_back(parts.loopSong ? extension::kLoopSong : uint8_t{0});
+    bytes.push_back(flags);
+    if (version2) {
+        bytes.push_back(display.fontHeight);
+        std::array<uint8_t, extension::kPaletteSize> palette{};
+        if (display.palette) {
+            palette = *display.palette;
+        }
+        bytes.insert(bytes.end(), palette.begin(), palette.end());
+        bytes.insert(bytes.end(), display.font.begin(), display.font.end());
+    }
     bytes.insert(bytes.end(), parts.cells.begin(), parts.cells.end());
     built = std::move(bytes);
     return true;

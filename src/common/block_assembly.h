@@ -55,6 +55,21 @@ struct ExtendedBlock {
 // its extension.
 std::vector<uint8_t> extendedBlockBytes(const ExtendedBlock& extended);
 
+// How the art is shown where it asks for more than the standard block's
+// showing. As it stands (all off) the extension is of version 1.
+struct ArtDisplay {
+    bool iceColours = false;     // attribute bit 7 a bright background, not blink
+    bool eightDotCells = false;  // 8 dots a cell rather than 9
+    // The art's 16 colours, red, green, blue 0-63 each, for colours 0-15.
+    std::optional<std::array<uint8_t, formats::extension::kPaletteSize>> palette;
+    // The art's font: 256 glyphs of fontHeight (1-32) lines; none, the
+    // block's own.
+    uint8_t fontHeight = formats::extension::kBlockFont;
+    std::vector<uint8_t> font;
+};
+
+bool asksForMoreThanTheBlock(const ArtDisplay& display);
+
 // A tall screen: its cells, 80 to a row and character then attribute, as
 // many rows as there are (formats::extension::kMinimumRows to kMaximumRows),
 // and the self-scroll byte (sixteenths of a scan line a frame, 0 for off).
@@ -62,6 +77,7 @@ struct TallScreenParts {
     std::span<const uint8_t> cells;  // none: the extension carries no tall screen
     uint8_t selfScroll = 0;
     bool loopSong = false;  // the song starts again at its end while the player waits
+    ArtDisplay display;
 };
 
 
@@ -69,9 +85,10 @@ struct TallScreenParts {
 // reader: Absent for none, Valid with `screen` filled in for one that reads.
 formats::extension::Check readExtension(std::span<const uint8_t> extension, formats::extension::TallScreen& screen);
 
-// The extension that carries the tall screen, in version 1's layout. False
-// with `error` when the cells are not whole rows or not a tall screen's
-// number of them.
+// The extension that carries the tall screen: in version 1's layout, or
+// version 2's when the display asks for more than the block. False with
+// `error` when the cells are not whole rows or not a tall screen's number
+// of them, or the font or palette is not one the format holds.
 bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& extension, std::string& error);
 
 // Appends `extension` and the trailer that gives its size to an

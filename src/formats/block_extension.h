@@ -5,9 +5,11 @@
 // block is the standard block followed at once by the extension:
 //
 //   0  signature "TSEX"
-//   4  version, a 16-bit word (1)
+//   4  version, a 16-bit word: 1, or 2 for an extension that also says how
+//      the art is shown
 //   6  length: the bytes that follow these 10, a 32-bit word
-//  10  the size of the fields before the cells, a 16-bit word (4 in version 1)
+//  10  the size of the fields before the font and the cells, a 16-bit word
+//      (4 in version 1, 53 in version 2)
 //  12  the tall screen's rows, a 16-bit word: 26 or more, or 0 for none (the
 //      standard screen image is then the whole art, and the extension carries
 //      only its options)
@@ -15,15 +17,27 @@
 //      scrolls by itself from top to bottom once, at this many sixteenths
 //      of a scan line a frame
 //  15  flags: bit 0, the song starts again whenever it ends while the player
-//      waits at the prompt; the other bits 0
-//  16  the cells, 80 to a row, character then attribute, as the standard
-//      screen image's
+//      waits at the prompt; in version 2 also bit 1, iCE colours (attribute
+//      bit 7 selects a bright background rather than blink), bit 2, the
+//      palette field holds the art's own colours, bit 3, cells 8 dots wide
+//      rather than 9; the other bits 0
+// Version 2 only:
+//  16  the font's height: 0, the block's own font as the standard block shows
+//      it; 1 to 32, the extension carries a font of that many scan lines a
+//      glyph, and the cells are that high (the display then holds 400 / height
+//      rows: 50 of 8 lines, 28 of 14)
+//  17  the palette: 16 colours of red, green, blue, each 0 to 63, for the
+//      attribute's colours 0 to 15 (all zero when bit 2 is clear)
+//  65  the font, when it has a height: 256 glyphs of that many bytes, the
+//      top line first
+// Then the cells, 80 to a row, character then attribute, as the standard
+// screen image's.
 //
-// Every word is little-endian. The length covers the fields and the cells
-// exactly: a reader takes nothing past it and refuses a length that is
-// longer than what is there. The standard screen image holds the tall
-// screen's first 25 rows, so a reader that knows only the standard block
-// shows the top of the piece. Freestanding: it includes nothing but
+// Every word is little-endian. The length covers the fields, the font and
+// the cells exactly: a reader takes nothing past it and refuses a length
+// that is longer than what is there. The standard screen image holds the
+// tall screen's first 25 rows, so a reader that knows only the standard
+// block shows the top of the piece. Freestanding: it includes nothing but
 // <stdint.h>.
 
 #include <stdint.h>
@@ -32,6 +46,7 @@ namespace formats::extension {
 
 constexpr uint8_t kSignature[4] = {'T', 'S', 'E', 'X'};
 constexpr uint16_t kVersion1 = 1;
+constexpr uint16_t kVersion2 = 2;
 
 constexpr uint16_t kSignatureAt = 0;
 constexpr uint16_t kVersionAt = 4;
@@ -44,6 +59,19 @@ constexpr uint16_t kFlagsAt = 15;
 constexpr uint16_t kFieldsSizeVersion1 = 4;
 constexpr uint16_t kCellsAtVersion1 = 16;
 static_assert(kCellsAtVersion1 == kHeaderSize + 2 + kFieldsSizeVersion1);
+constexpr uint16_t kFontHeightAt = 16;
+constexpr uint16_t kPaletteAt = 17;
+constexpr uint16_t kPaletteColours = 16;
+constexpr uint16_t kPaletteSize = kPaletteColours * 3;
+constexpr uint16_t kFieldsSizeVersion2 = 53;
+constexpr uint16_t kFontAtVersion2 = kHeaderSize + 2 + kFieldsSizeVersion2;
+static_assert(kFontAtVersion2 == kPaletteAt + kPaletteSize);
+// The bytes a reader needs at hand to read the fields of any version.
+constexpr uint16_t kLargestFieldsEnd = kFontAtVersion2;
+constexpr uint8_t kLargestDacValue = 63;
+constexpr uint16_t kGlyphCount = 256;
+constexpr uint8_t kBlockFont = 0;  // the font's height: none of its own
+constexpr uint8_t kLargestFontHeight = 32;
 
 constexpr uint16_t kColumns = 80;
 constexpr uint16_t kBytesPerRow = kColumns * 2;
@@ -51,13 +79,18 @@ constexpr uint16_t kBytesPerRow = kColumns * 2;
 constexpr uint16_t kDisplayRows = 25;
 constexpr uint16_t kMinimumRows = kDisplayRows + 1;
 constexpr uint16_t kMaximumRows = 65535;
-// The largest extension there is: version 1's header and fields, and a
-// tall screen of the most rows a header can give.
-constexpr uint32_t kLargestSize = kCellsAtVersion1 + uint32_t{kMaximumRows} * kBytesPerRow;
+// The largest extension there is: version 2's header and fields, its
+// tallest font, and a tall screen of the most rows a header can give.
+constexpr uint32_t kLargestSize = kFontAtVersion2 + uint32_t{kGlyphCount} * kLargestFontHeight +
+                                  uint32_t{kMaximumRows} * kBytesPerRow;
 
 constexpr uint16_t kNoTallScreen = 0;
 constexpr uint8_t kLoopSong = 0x01;
-constexpr uint8_t kKnownFlags = kLoopSong;
+constexpr uint8_t kIceColours = 0x02;
+constexpr uint8_t kOwnPalette = 0x04;
+constexpr uint8_t kEightDotCells = 0x08;
+constexpr uint8_t kKnownFlagsVersion1 = kLoopSong;
+constexpr uint8_t kKnownFlagsVersion2 = kLoopSong | kIceColours | kOwnPalette | kEightDotCells;
 
 // Self-scroll speeds are sixteenths of a scan line a frame: 16 is one scan
 // line a frame, 4.4 rows a second at 70.086 frames a second.
@@ -74,22 +107,41 @@ enum class Check : uint8_t {
     BadFieldsSize,   // not the version's size
     TooFewRows,      // 1 to 25: the standard screen image holds that
     UnknownFlags,    // a flag this version does not define
+    BadFontHeight,   // over 32 scan lines
+    BadPalette,      // a colour component over 63, or colours without the flag
     LengthMismatch,  // the length is not the fields and the cells exactly
     TrailingBytes,   // bytes past the length
 };
 
 // What an extension describes: its tall screen (no rows when it has none;
-// cellsAt is its cells' offset from the extension's start) and its flags.
+// cellsAt is its cells' offset from the extension's start), its flags, and
+// how the art is shown (version 2; a version 1 extension reads as the
+// standard block's showing: blink, the colours found, 9 dots, the block's
+// font). paletteAt and fontAt are offsets from the extension's start too.
 struct TallScreen {
+    uint16_t version = 0;
     uint16_t rows = 0;
     uint8_t selfScroll = kSelfScrollOff;
     uint8_t flags = 0;
+    uint8_t fontHeight = kBlockFont;
+    uint32_t paletteAt = 0;
+    uint32_t fontAt = 0;
+    uint32_t fontSize = 0;
     uint32_t cellsAt = 0;
     uint32_t cellsSize = 0;
 };
 
 constexpr bool hasTallScreen(const TallScreen& screen) { return screen.rows != kNoTallScreen; }
 constexpr bool loopsSong(const TallScreen& screen) { return (screen.flags & kLoopSong) != 0; }
+constexpr bool iceColours(const TallScreen& screen) { return (screen.flags & kIceColours) != 0; }
+constexpr bool hasOwnPalette(const TallScreen& screen) { return (screen.flags & kOwnPalette) != 0; }
+constexpr bool eightDotCells(const TallScreen& screen) { return (screen.flags & kEightDotCells) != 0; }
+constexpr bool hasOwnFont(const TallScreen& screen) { return screen.fontHeight != kBlockFont; }
+// The rows a display of 400 scan lines holds in cells of a font's height:
+// 25 of the block's font.
+constexpr uint16_t displayRowsFor(uint8_t fontHeight) {
+    return fontHeight == kBlockFont ? kDisplayRows : static_cast<uint16_t>(400 / fontHeight);
+}
 
 constexpr uint16_t word16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -101,7 +153,7 @@ constexpr uint32_t word32(const uint8_t* bytes) {
 
 // Reads the header and fields at the front of `available` bytes of an
 // extension of `size` bytes in all (the bytes after the standard block);
-// `available` may be less than `size`, but at least kCellsAtVersion1 when
+// `available` may be less than `size`, but at least kLargestFieldsEnd when
 // `size` is. Every field is checked against `size` before it is used.
 constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_t size, TallScreen& screen) {
     if (size == 0) {
@@ -115,37 +167,59 @@ constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_
             return Check::BadSignature;
         }
     }
-    if (word16(bytes + kVersionAt) != kVersion1) {
+    const uint16_t version = word16(bytes + kVersionAt);
+    if (version != kVersion1 && version != kVersion2) {
         return Check::UnknownVersion;
     }
+    const uint16_t fieldsEnd = version == kVersion1 ? kCellsAtVersion1 : kFontAtVersion2;
     const uint32_t length = word32(bytes + kLengthAt);
     if (length > size - kHeaderSize) {
         return Check::Truncated;
     }
-    if (length < kCellsAtVersion1 - kHeaderSize || available < kCellsAtVersion1) {
+    if (length < uint32_t{fieldsEnd} - kHeaderSize || available < fieldsEnd) {
         return Check::Truncated;
     }
-    if (word16(bytes + kFieldsSizeAt) != kFieldsSizeVersion1) {
+    if (word16(bytes + kFieldsSizeAt) != (version == kVersion1 ? kFieldsSizeVersion1 : kFieldsSizeVersion2)) {
         return Check::BadFieldsSize;
     }
     const uint16_t rows = word16(bytes + kRowsAt);
     if (rows != kNoTallScreen && rows < kMinimumRows) {
         return Check::TooFewRows;
     }
-    if ((bytes[kFlagsAt] & ~kKnownFlags) != 0) {
+    const uint8_t flags = bytes[kFlagsAt];
+    if ((flags & ~(version == kVersion1 ? kKnownFlagsVersion1 : kKnownFlagsVersion2)) != 0) {
         return Check::UnknownFlags;
     }
+    uint8_t fontHeight = kBlockFont;
+    if (version == kVersion2) {
+        fontHeight = bytes[kFontHeightAt];
+        if (fontHeight > kLargestFontHeight) {
+            return Check::BadFontHeight;
+        }
+        for (uint16_t i = 0; i < kPaletteSize; ++i) {
+            const uint8_t component = bytes[kPaletteAt + i];
+            if (component > kLargestDacValue || ((flags & kOwnPalette) == 0 && component != 0)) {
+                return Check::BadPalette;
+            }
+        }
+    }
+    const uint32_t fontSize = uint32_t{fontHeight} * kGlyphCount;
     const uint32_t cellsSize = static_cast<uint32_t>(rows) * kBytesPerRow;
-    if (length != kCellsAtVersion1 - kHeaderSize + cellsSize) {
+    if (length != fieldsEnd - kHeaderSize + fontSize + cellsSize) {
         return Check::LengthMismatch;
     }
     if (size - kHeaderSize != length) {
         return Check::TrailingBytes;
     }
+    screen.version = version;
     screen.rows = rows;
     screen.selfScroll = bytes[kSelfScrollAt];
-    screen.flags = bytes[kFlagsAt];
-    screen.cellsAt = kCellsAtVersion1;
+    screen.flags = flags;
+    screen.fontHeight = fontHeight;
+    screen.paletteAt = version == kVersion2 ? kPaletteAt : 0;
+    screen.fontAt = version == kVersion2 ? kFontAtVersion2 : 0;
+    screen.fontSize = fontSize;
+    screen.cellsAt = fieldsEnd + fontSize;
     screen.cellsSize = cellsSize;
     return Check::Valid;
 }
@@ -182,6 +256,8 @@ constexpr const char* describe(Check check) {
     case Check::BadFieldsSize: return "the extension's fields are not the size its version gives";
     case Check::TooFewRows: return "the extension's tall screen has 25 rows or fewer";
     case Check::UnknownFlags: return "the extension sets a flag this program does not know";
+    case Check::BadFontHeight: return "the extension's font is more than 32 scan lines high";
+    case Check::BadPalette: return "the extension's palette holds a colour the DAC cannot show, or colours it does not use";
     case Check::LengthMismatch: return "the extension's length is not that of its fields and cells";
     case Check::TrailingBytes: return "bytes follow the extension's length";
     }

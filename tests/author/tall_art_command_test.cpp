@@ -324,7 +324,7 @@ TEST_F(TallArtCommand, AnExtensionThatLiesIsRefused) {
         {"a block whose row count runs past its cells", withWord(block, kBlockSize + 12, 60, 2),
          "is an extended block whose extension does not read: the extension's length is not that of its fields and "
          "cells"},
-        {"a block of an unknown version", withWord(block, kBlockSize + 4, 2, 2),
+        {"a block of an unknown version", withWord(block, kBlockSize + 4, 3, 2),
          "the extension is of a version this program does not know"},
         {"a block whose length runs past the file", withWord(block, kBlockSize + 6, 59 * 160 + 7, 4),
          "the extension ends before its header or its length says"},

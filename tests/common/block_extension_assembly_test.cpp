@@ -30,7 +30,7 @@ Bytes tallCells(uint16_t rows) {
 Bytes built(const Bytes& cells, uint8_t selfScroll) {
     Bytes bytes;
     std::string error;
-    EXPECT_TRUE(common::buildExtension({cells, selfScroll}, bytes, error)) << error;
+    EXPECT_TRUE(common::buildExtension({cells, selfScroll, false, {}}, bytes, error)) << error;
     return bytes;
 }
 
@@ -51,7 +51,7 @@ TEST(TallScreenExtension, ReadsBackThroughTheFormatsReader) {
         EXPECT_EQ(screen.rows, test.rows);
         EXPECT_EQ(screen.selfScroll, test.selfScroll);
         EXPECT_TRUE(std::equal(cells.begin(), cells.end(), bytes.begin() + screen.cellsAt));
-        EXPECT_EQ(bytes.size(), formats::extension::kLargestSize - (65'535u - test.rows) * 160u);
+        EXPECT_EQ(bytes.size(), 16u + test.rows * 160u);
     }
 }
 
@@ -69,7 +69,7 @@ TEST(TallScreenExtension, RefusesWhatIsNoTallScreen) {
         SCOPED_TRACE(test.name);
         Bytes bytes = {1, 2, 3};
         std::string error;
-        EXPECT_FALSE(common::buildExtension({Bytes(test.cellBytes, 0x20), 0}, bytes, error));
+        EXPECT_FALSE(common::buildExtension({Bytes(test.cellBytes, 0x20), 0, false, {}}, bytes, error));
         EXPECT_NE(error.find(test.fragment), std::string::npos) << error;
         EXPECT_EQ(bytes, (Bytes{1, 2, 3}));
     }
@@ -80,12 +80,79 @@ TEST(TallScreenExtension, RefusesWhatIsNoTallScreen) {
 TEST(TallScreenExtension, NoRowsMakesAnExtensionOfOptionsAlone) {
     Bytes bytes;
     std::string error;
-    ASSERT_TRUE(common::buildExtension({Bytes{}, 0, true}, bytes, error)) << error;
+    ASSERT_TRUE(common::buildExtension({Bytes{}, 0, true, {}}, bytes, error)) << error;
     ASSERT_EQ(bytes.size(), 16u);
     formats::extension::TallScreen screen;
     ASSERT_EQ(formats::extension::readTallScreen(bytes.data(), 16, 16, screen), formats::extension::Check::Valid);
     EXPECT_FALSE(formats::extension::hasTallScreen(screen));
     EXPECT_TRUE(formats::extension::loopsSong(screen));
+}
+
+// How the art is shown makes a version 2 extension, laid out as the test
+// extensions are; the largest is the format's largest.
+TEST(ArtDisplayExtension, ReadsBackThroughTheFormatsReader) {
+    const struct Case {
+        uint16_t rows;
+        uint8_t flags;
+        uint8_t fontHeight;
+    } cases[] = {
+        {0, extension::kIceColours, 0},
+        {30, extension::kEightDotCells | extension::kLoopSong, 8},
+        {60, extension::kIceColours | extension::kOwnPalette | extension::kEightDotCells, 14},
+        {65'535, extension::kOwnPalette, 32},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.rows);
+        const Bytes expected = testing_support::artDisplayExtension(test.rows, test.flags, test.fontHeight);
+        common::TallScreenParts parts{};
+        const Bytes cells = tallCells(test.rows);
+        parts.cells = cells;
+        parts.loopSong = (test.flags & extension::kLoopSong) != 0;
+        parts.display.iceColours = (test.flags & extension::kIceColours) != 0;
+        parts.display.eightDotCells = (test.flags & extension::kEightDotCells) != 0;
+        if ((test.flags & extension::kOwnPalette) != 0) {
+            parts.display.palette.emplace();
+            std::copy(expected.begin() + 17, expected.begin() + 65, parts.display.palette->begin());
+        }
+        parts.display.fontHeight = test.fontHeight;
+        parts.display.font.assign(expected.begin() + 65, expected.begin() + 65 + test.fontHeight * 256);
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(common::buildExtension(parts, bytes, error)) << error;
+        EXPECT_EQ(bytes, expected);
+        extension::TallScreen screen;
+        EXPECT_EQ(common::readExtension(bytes, screen), extension::Check::Valid);
+        if (test.rows == 65'535 && test.fontHeight == 32) {
+            EXPECT_EQ(bytes.size(), extension::kLargestSize);
+        }
+    }
+}
+
+TEST(ArtDisplayExtension, RefusesAFontOrPaletteTheFormatCannotHold) {
+    const struct Case {
+        const char* name;
+        uint8_t fontHeight;
+        std::size_t fontBytes;
+        uint8_t colour;
+        const char* fragment;
+    } cases[] = {
+        {"33 lines", 33, 33 * 256, 0, "33 scan lines high; cells hold 1 to 32"},
+        {"a font short of its glyphs", 8, 8 * 256 - 1, 0, "not the 2048 of 256 glyphs 8 lines high"},
+        {"a colour past the DAC's", 0, 0, 64, "a colour component of 64"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        common::TallScreenParts parts{};
+        parts.display.fontHeight = test.fontHeight;
+        parts.display.font.assign(test.fontBytes, 0x55);
+        parts.display.palette.emplace();
+        parts.display.palette->fill(test.colour);
+        Bytes bytes = {1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(common::buildExtension(parts, bytes, error));
+        EXPECT_NE(error.find(test.fragment), std::string::npos) << error;
+        EXPECT_EQ(bytes, (Bytes{1, 2, 3}));
+    }
 }
 
 // An executable's bytes: anything, here a pattern that ends unlike a trailer.
@@ -142,7 +209,7 @@ TEST(ExecutableTrailer, ATrailerThatLiesIsRefused) {
     const Bytes player = executableOf(3000);
     const Bytes tall = built(tallCells(30), 0);
     Bytes unknownVersion = tall;
-    unknownVersion[extension::kVersionAt] = 2;
+    unknownVersion[extension::kVersionAt] = 3;
     Bytes rowsPastTheData = tall;
     rowsPastTheData[extension::kRowsAt] = 31;
     Bytes cutShort(tall.begin(), tall.end() - 1);

@@ -82,7 +82,8 @@ TEST(BlockExtension, RefusesEveryFieldThatLies) {
         {"cut inside the cells", [](auto& b) { cutTo(b, b.size() - 1); }, extension::Check::Truncated},
         {"another signature", [](auto& b) { b[3] = 'Y'; }, extension::Check::BadSignature},
         {"version 0", [](auto& b) { setWord16(b, 4, 0); }, extension::Check::UnknownVersion},
-        {"a later version", [](auto& b) { setWord16(b, 4, 2); }, extension::Check::UnknownVersion},
+        {"a later version", [](auto& b) { setWord16(b, 4, 3); }, extension::Check::UnknownVersion},
+        {"version 2 with version 1's fields", [](auto& b) { setWord16(b, 4, 2); }, extension::Check::BadFieldsSize},
         {"a length past the file", [=](auto& b) { setWord32(b, 6, validLength + 1); }, extension::Check::Truncated},
         {"the largest length", [](auto& b) { setWord32(b, 6, 0xFFFFFFFF); }, extension::Check::Truncated},
         {"a length short of the fields", [](auto& b) { setWord32(b, 6, 3); }, extension::Check::Truncated},
@@ -96,6 +97,73 @@ TEST(BlockExtension, RefusesEveryFieldThatLies) {
     };
     for (const LyingExtension& lying : cases) {
         std::vector<uint8_t> bytes = tallScreenExtension(30);
+        lying.change(bytes);
+        extension::TallScreen screen;
+        EXPECT_EQ(check(bytes, screen), lying.expected) << lying.name;
+        EXPECT_EQ(screen.rows, 0) << lying.name << ": a refused extension describes nothing";
+    }
+}
+
+TEST(BlockExtension, VersionTwoSaysHowTheArtIsShown) {
+    using testing_support::artDisplayExtension;
+    struct Case {
+        uint16_t rows;
+        uint8_t flags;
+        uint8_t fontHeight;
+    };
+    const Case cases[] = {
+        {0, extension::kIceColours, 0},
+        {0, extension::kOwnPalette, 0},
+        {30, extension::kEightDotCells | extension::kLoopSong, 8},
+        {60, extension::kIceColours | extension::kOwnPalette | extension::kEightDotCells, 14},
+        {0, 0, 1},
+        {26, 0, 32},
+    };
+    for (const Case& c : cases) {
+        extension::TallScreen screen;
+        ASSERT_EQ(check(artDisplayExtension(c.rows, c.flags, c.fontHeight), screen), extension::Check::Valid)
+            << "rows " << c.rows << " flags " << int{c.flags} << " font " << int{c.fontHeight};
+        EXPECT_EQ(screen.version, 2);
+        EXPECT_EQ(screen.rows, c.rows);
+        EXPECT_EQ(extension::iceColours(screen), (c.flags & extension::kIceColours) != 0);
+        EXPECT_EQ(extension::hasOwnPalette(screen), (c.flags & extension::kOwnPalette) != 0);
+        EXPECT_EQ(extension::eightDotCells(screen), (c.flags & extension::kEightDotCells) != 0);
+        EXPECT_EQ(extension::loopsSong(screen), (c.flags & extension::kLoopSong) != 0);
+        EXPECT_EQ(screen.fontHeight, c.fontHeight);
+        EXPECT_EQ(screen.paletteAt, 17u);
+        EXPECT_EQ(screen.fontAt, 65u);
+        EXPECT_EQ(screen.fontSize, c.fontHeight * 256u);
+        EXPECT_EQ(screen.cellsAt, 65u + c.fontHeight * 256u);
+        EXPECT_EQ(screen.cellsSize, c.rows * 160u);
+    }
+}
+
+TEST(BlockExtension, AVersionOneExtensionShowsTheArtAsTheStandardBlock) {
+    extension::TallScreen screen;
+    ASSERT_EQ(check(tallScreenExtension(30), screen), extension::Check::Valid);
+    EXPECT_EQ(screen.version, 1);
+    EXPECT_FALSE(extension::iceColours(screen) || extension::hasOwnPalette(screen) ||
+                 extension::eightDotCells(screen) || extension::hasOwnFont(screen));
+    EXPECT_EQ(extension::displayRowsFor(screen.fontHeight), 25);
+    EXPECT_EQ(extension::displayRowsFor(8), 50);
+    EXPECT_EQ(extension::displayRowsFor(14), 28);
+}
+
+TEST(BlockExtension, RefusesEveryVersionTwoFieldThatLies) {
+    using testing_support::artDisplayExtension;
+    const std::vector<LyingExtension> cases = {
+        {"a font of 33 lines", [](auto& b) { b[16] = 33; }, extension::Check::BadFontHeight},
+        {"a font height past the font's bytes", [](auto& b) { b[16] = 9; }, extension::Check::LengthMismatch},
+        {"a colour component of 64", [](auto& b) { b[17 + 5] = 64; }, extension::Check::BadPalette},
+        {"colours without the palette flag", [](auto& b) { b[15] = static_cast<uint8_t>(b[15] & ~extension::kOwnPalette); },
+         extension::Check::BadPalette},
+        {"a flag version 2 does not know", [](auto& b) { b[15] |= 0x10; }, extension::Check::UnknownFlags},
+        {"version 1's fields size", [](auto& b) { setWord16(b, 10, 4); }, extension::Check::BadFieldsSize},
+        {"cut inside the palette", [](auto& b) { cutTo(b, 40); }, extension::Check::Truncated},
+        {"cut inside the font", [](auto& b) { cutTo(b, 65 + 100); }, extension::Check::Truncated},
+    };
+    for (const LyingExtension& lying : cases) {
+        std::vector<uint8_t> bytes = artDisplayExtension(30, extension::kOwnPalette | extension::kIceColours, 8);
         lying.change(bytes);
         extension::TallScreen screen;
         EXPECT_EQ(check(bytes, screen), lying.expected) << lying.name;

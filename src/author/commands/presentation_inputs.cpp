@@ -79,7 +79,7 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
             screen.tallCells.empty()
                 ? uint8_t{0}
                 : inputs.selfScroll.value_or(selfScrollByte(kDefaultSelfScrollRowsPerSecond, ignored).value_or(0));
-        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong}, extension, error)) {
+        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong, {}}, extension, error)) {
             error = "\"" + inputs.screenPath + "\": " + error;
             return false;
         }

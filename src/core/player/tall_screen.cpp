@@ -172,11 +172,19 @@ bool findExtension() {
     if (size == 0) {
         return false;
     }
-    uint8_t header[extension::kCellsAtVersion1] = {};
-    for (uint16_t i = 0; i < sizeof header && i < size; ++i) {
+    // The header first, then the fields its version has: a version 1
+    // extension costs the reads it always has.
+    uint8_t header[extension::kLargestFieldsEnd] = {};
+    uint16_t wanted = extension::kHeaderSize;
+    for (uint16_t i = 0; i < wanted && i < size; ++i) {
         header[i] = hw::readExtension(i);
+        if (i + 1 == extension::kHeaderSize) {
+            wanted = extension::word16(header + extension::kVersionAt) == extension::kVersion2
+                         ? extension::kFontAtVersion2
+                         : extension::kCellsAtVersion1;
+        }
     }
-    const uint32_t available = size < sizeof header ? size : sizeof header;
+    const uint32_t available = size < wanted ? size : wanted;
     return extension::readTallScreen(header, available, size, wait.screen) == extension::Check::Valid;
 }
 

@@ -149,7 +149,7 @@ TEST_F(TallArtWebCommand, TheGalleryCaptionSaysTheRowsOfTallArt) {
     EXPECT_EQ(readBytes(folder / "gallery" / "endoom.block").size(), kBlockSize);
     // A gallery given an extended block that lies says so.
     Bytes lying = readBytes(folder / "gallery" / "bs-alove.block");
-    lying[kBlockSize + 4] = 2;
+    lying[kBlockSize + 4] = 3;
     write(folder / "lying.block", lying);
     const auto refused = author("web --gallery " + (folder / "lying.block").string() + " -o " +
                                 (folder / "refused").string() + templateOption());

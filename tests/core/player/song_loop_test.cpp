@@ -87,7 +87,7 @@ protected:
 std::vector<uint8_t> loopingExtension(std::vector<uint8_t> cells = {}) {
     std::vector<uint8_t> extension;
     std::string error;
-    EXPECT_TRUE(common::buildExtension({cells, 0, true}, extension, error)) << error;
+    EXPECT_TRUE(common::buildExtension({cells, 0, true, {}}, extension, error)) << error;
     return extension;
 }
 
