@@ -1,0 +1,65 @@
+#pragma once
+
+// Progress of a long command on a program's error output, as ffmpeg and
+// curl show it: one line redrawn in place (carriage return, then the line
+// cleared to its end), at most 10 times a second, only when the error
+// output is a terminal and --quiet was not given. A pipe or a file gets none
+// of it, so logs and the callers that read a program's messages stay clean.
+//
+// Of an emulated run it tells the emulated seconds and frames done and the
+// time taken. A headless run's length is not known before it ends (the key
+// script may wait on the program), so it has no total to count down to. Of
+// work counted in steps whose number is known (a gallery's presentations)
+// it tells the steps done of all, and the time left at the pace so far.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace frontend {
+
+enum class ProgressShown { WhenATerminal, Never };
+
+class ProgressLine : public pc::MachineObserver {
+public:
+    // `program` names the line's writer ("textshow"); `activity` begins the
+    // line ("rendering").
+    ProgressLine(std::string program, std::string activity, ProgressShown shown);
+    ~ProgressLine() override;
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    bool shown() const { return shown_; }
+
+    void onFrame(const pc::vga::Frame& frame) override;
+    void onExit(uint64_t timeNs, const pc::RunResult& result) override;
+
+    // Steps done of a known number (`unit` names them in the plural,
+    // "presentations"); drawn at once, as each step is slow.
+    void onStepsDone(uint64_t done, uint64_t total, const std::string& unit);
+
+    // Takes the line off the terminal, before the program says what it wrote
+    // or hands the terminal to another program.
+    void clear();
+
+    // What the run came to: emulated seconds and frames.
+    double emulatedSeconds() const { return static_cast<double>(lastNs_) / 1e9; }
+    uint64_t frames() const { return frames_; }
+
+private:
+    void draw(const std::string& progress);
+    double elapsedSeconds() const;
+
+    std::string program_;
+    std::string activity_;
+    bool shown_ = false;
+    bool drawn_ = false;
+    uint64_t lastNs_ = 0;
+    uint64_t frames_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastDrawn_;
+};
+
+}  // namespace frontend
