@@ -34,10 +34,7 @@ void ProgressLine::onFrame(const pc::vga::Frame& frame) {
     lastNs_ = frame.startNs;
     frames_ = frame.number + 1;
     if (shown_ && std::chrono::steady_clock::now() - lastDrawn_ >= kRedrawPeriod) {
-        char progress[96];
-        std::snprintf(progress, sizeof progress, "%.1f s emulated, %llu frames, %s elapsed", emulatedSeconds(),
-                      static_cast<unsigned long long>(frames_), clock(elapsedSeconds()).c_str());
-        draw(progress);
+        draw();
     }
 }
 
@@ -46,27 +43,12 @@ void ProgressLine::onExit(uint64_t timeNs, const pc::RunResult& /*result*/) {
     clear();
 }
 
-void ProgressLine::onStepsDone(uint64_t done, uint64_t total, const std::string& unit) {
-    if (!shown_) {
-        return;
-    }
-    const double elapsed = elapsedSeconds();
-    std::string progress = std::to_string(done) + " of " + std::to_string(total) + " " + unit + ", " +
-                           clock(elapsed) + " elapsed";
-    // The pace so far, for the steps left: the steps are alike enough.
-    if (done > 0 && done < total) {
-        progress += ", about " + clock(elapsed * static_cast<double>(total - done) / static_cast<double>(done)) + " left";
-    }
-    draw(progress);
-}
-
-double ProgressLine::elapsedSeconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
-void ProgressLine::draw(const std::string& progress) {
-    lastDrawn_ = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "\r%s: %s: %s\x1b[K", program_.c_str(), activity_.c_str(), progress.c_str());
+void ProgressLine::draw() {
+    const auto now = std::chrono::steady_clock::now();
+    lastDrawn_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r%s: %s: %.1f s emulated, %llu frames, %s elapsed\x1b[K", program_.c_str(),
+                 activity_.c_str(), emulatedSeconds(), static_cast<unsigned long long>(frames_), clock(elapsed).c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -6,11 +6,9 @@
 // output is a terminal and --quiet was not given. A pipe or a file gets none
 // of it, so logs and the callers that read a program's messages stay clean.
 //
-// Of an emulated run it tells the emulated seconds and frames done and the
-// time taken. A headless run's length is not known before it ends (the key
-// script may wait on the program), so it has no total to count down to. Of
-// work counted in steps whose number is known (a gallery's presentations)
-// it tells the steps done of all, and the time left at the pace so far.
+// It tells the emulated seconds and frames done and the time taken. A
+// headless run's length is not known before it ends (the key script may
+// wait on the program), so there is no total to count down to.
 
 #include <chrono>
 #include <cstdint>
@@ -36,10 +34,6 @@ public:
     void onFrame(const pc::vga::Frame& frame) override;
     void onExit(uint64_t timeNs, const pc::RunResult& result) override;
 
-    // Steps done of a known number (`unit` names them in the plural,
-    // "presentations"); drawn at once, as each step is slow.
-    void onStepsDone(uint64_t done, uint64_t total, const std::string& unit);
-
     // Takes the line off the terminal, before the program says what it wrote
     // or hands the terminal to another program.
     void clear();
@@ -49,8 +43,7 @@ public:
     uint64_t frames() const { return frames_; }
 
 private:
-    void draw(const std::string& progress);
-    double elapsedSeconds() const;
+    void draw();
 
     std::string program_;
     std::string activity_;
