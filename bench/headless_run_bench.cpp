@@ -107,7 +107,8 @@ void oplAlone(benchmark::State& state, pc::fmdriver::OplCore core) {
 // The whole run with its music and the emulator alone making its audio, one
 // right after the other in each iteration, so that both meet the host at
 // the same speed (a shared host's speed moves from second to second): the
-// emulator's CPU time over the run's, the median of the iterations.
+// emulator's CPU time over the run's, the median of the iterations and
+// their range.
 void againstEmulatorAlone(benchmark::State& state, bool drawn) {
     const RecordedWrites recorded = recordWrites();
     frontend::PresentationOptions run = options(true, pc::fmdriver::OplCore::Nuked);
@@ -130,6 +131,9 @@ void againstEmulatorAlone(benchmark::State& state, bool drawn) {
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    // The range the pairs spread over, for the median's reader to weigh it.
+    state.counters["ratio_lowest"] = ratios.empty() ? 0.0 : ratios.front();
+    state.counters["ratio_highest"] = ratios.empty() ? 0.0 : ratios.back();
 }
 
 BENCHMARK_CAPTURE(wholeRun, silent, false, pc::fmdriver::OplCore::Nuked)->Unit(benchmark::kMillisecond);

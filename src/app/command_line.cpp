@@ -84,6 +84,8 @@ void describeOptions(CLI::App& cli, Options& options) {
     cli.add_flag("--mute", options.mute, "no sound in a window or terminal run");
     cli.add_flag("--stats", options.stats,
                  "after a window or terminal run, report how well\nframes kept time and how the sound queue fared");
+    cli.add_flag("--quiet", options.quiet,
+                 "headless on a terminal: no progress line, and each\nfile written told on a line of its own, as on a pipe,\nnot the one closing line with sizes and length");
     cli.add_option("--block", options.blockPath,
                    "play a presentation block from FILE in place of the\nbuilt-in one: 38,101 bytes, or more with an extension\n(a tall screen)")
         ->type_name("FILE");

@@ -32,6 +32,7 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;
     bool stats = false;
+    bool quiet = false;  // no progress line in a headless run on a terminal
 };
 
 using frontend::kExitKeyWait;

@@ -4,14 +4,18 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/live_run.h"
 #include "app/player_program.h"
 #include "app/run_outcome.h"
+#include "common/file_reading.h"
 #include "common/termination.h"
 #include "frontend/common/presentation_run.h"
+#include "frontend/common/progress_line.h"
+#include "frontend/common/written_line.h"
 
 namespace {
 
@@ -56,6 +60,23 @@ void reportStats(const app::LiveOutcome& outcome) {
     }
 }
 
+// The one line of all a headless run wrote, with sizes, in place of a
+// line for each file (what a pipe gets, for the scripts that read it).
+void reportWrittenLine(const app::Options& options, const frontend::PresentationResult& result,
+                       const frontend::ProgressLine& progress) {
+    std::vector<std::string> written;
+    for (const std::string& path : result.written) {
+        written.push_back(frontend::fileWithSize(path));
+    }
+    if (!options.framesFolder.empty() && result.ran) {
+        written.push_back(options.framesFolder + " (" + common::withThousands(progress.frames()) + " frames)");
+    }
+    if (!options.tracePath.empty() && result.ran) {
+        written.push_back(frontend::fileWithSize(options.tracePath));
+    }
+    frontend::reportWritten("textshow", written, progress.emulatedSeconds(), progress.frames());
+}
+
 app::LiveDisplayKind liveDisplayOf(app::Display display) {
     switch (display) {
     case app::Display::Window: return app::LiveDisplayKind::Window;
@@ -78,11 +99,24 @@ int main(int argc, char** argv) {
     if (options.display == app::Display::None) {
         common::endCleanlyOnSignals();
     }
-    const frontend::PresentationOptions run = app::presentationOptionsOf(options);
+    frontend::PresentationOptions run = app::presentationOptionsOf(options);
 
     frontend::PresentationResult result;
     if (options.display == app::Display::None) {
+        // The progress line watches the run only when it is shown: a pipe's
+        // run has no observer more than it had before.
+        frontend::ProgressLine progress("textshow", "playing",
+                                        options.quiet ? frontend::ProgressShown::Never
+                                                      : frontend::ProgressShown::WhenATerminal);
+        if (progress.shown()) {
+            run.progress = &progress;
+        }
         result = frontend::runPresentation(app::playerProgram(), run);
+        progress.clear();
+        if (progress.shown()) {
+            reportWrittenLine(options, result, progress);
+            result.written.clear();
+        }
     } else {
         app::LiveOptions live;
         live.display = liveDisplayOf(options.display);

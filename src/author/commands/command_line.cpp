@@ -245,7 +245,9 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
         "(textshow --help lists them): for example --display terminal, --mute,\n"
         "--keys enter@wait+5 --screenshot shot.png@wait (the frame shown when\n"
         "it first waits for Enter; @wait+2 two seconds later, @3 three seconds\n"
-        "from the start).");
+        "from the start). Headless (--display none), the player's progress line\n"
+        "and its closing line of what it wrote reach this terminal; --quiet\n"
+        "goes to the player too.");
 
     CLI::App* rendering = cli.add_subcommand("render", "a presentation as a video, a GIF or frames");
     rendering->footer(

@@ -15,10 +15,10 @@
 #include "common/termination.h"
 #include "author/commands/presentation_inputs.h"
 #include "author/commands/process.h"
-#include "author/commands/progress_line.h"
 #include "common/file_reading.h"
-#include "common/printable.h"
 #include "frontend/common/presentation_run.h"
+#include "frontend/common/progress_line.h"
+#include "frontend/common/written_line.h"
 
 namespace author {
 
@@ -61,13 +61,6 @@ private:
     std::filesystem::path path_;
     std::string error_;
 };
-
-// "NAME (N bytes)", for the line that says what a command wrote.
-std::string withSize(const std::string& path) {
-    std::error_code code;
-    const uintmax_t bytes = std::filesystem::file_size(path, code);
-    return code ? path : path + " (" + common::withThousands(bytes) + " bytes)";
-}
 
 // Whether `folder` holds nothing but frames ("frame-NNNNNN.png"): an earlier
 // render's, which a new one replaces whole.
@@ -172,8 +165,10 @@ int runRender(const RenderRequest& request) {
                        : encode        ? (work.path() / "frames").string()
                                        : std::string();
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
-    ProgressLine progress("rendering", request.quiet ? ProgressShown::Never : ProgressShown::WhenATerminal);
-    run.observers.push_back(&progress);
+    frontend::ProgressLine progress("textshow-author", "rendering",
+                                    request.quiet ? frontend::ProgressShown::Never
+                                                  : frontend::ProgressShown::WhenATerminal);
+    run.progress = &progress;
     std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
     pc::ProgramImage program = app::playerProgram();
     program.extension = presentation.extension;
@@ -201,22 +196,15 @@ int runRender(const RenderRequest& request) {
     std::vector<std::string> written;
     const auto reportWritten = [&]() {
         for (const frontend::ScreenshotRequest& shot : run.screenshots) {
-            written.push_back(withSize(shot.path));
+            written.push_back(frontend::fileWithSize(shot.path));
         }
         if (!frames.empty()) {
             written.push_back(frames + " (" + common::withThousands(progress.frames()) + " frames)");
         }
         if (!wav.empty()) {
-            written.push_back(withSize(wav));
+            written.push_back(frontend::fileWithSize(wav));
         }
-        std::string line;
-        for (const std::string& item : written) {
-            line += (line.empty() ? "" : ", ") + item;
-        }
-        char length[64];
-        std::snprintf(length, sizeof length, "; %.1f s emulated, %llu frames", progress.emulatedSeconds(),
-                      static_cast<unsigned long long>(progress.frames()));
-        std::fprintf(stderr, "textshow-author: wrote %s%s\n", common::printable(line).c_str(), length);
+        frontend::reportWritten("textshow-author", written, progress.emulatedSeconds(), progress.frames());
     };
     if (!encode) {
         if (!keepFrames()) {
@@ -282,7 +270,7 @@ int runRender(const RenderRequest& request) {
     }
     for (const std::string& output : {video, gif}) {
         if (!output.empty()) {
-            written.push_back(withSize(output));
+            written.push_back(frontend::fileWithSize(output));
         }
     }
     reportWritten();

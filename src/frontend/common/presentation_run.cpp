@@ -65,6 +65,9 @@ PresentationResult runPresentation(const pc::ProgramImage& program, const Presen
     for (pc::MachineObserver* observer : options.observers) {
         machine.addObserver(observer);
     }
+    if (options.progress != nullptr) {
+        machine.addObserver(options.progress);
+    }
     if (options.prepareMachine) {
         options.prepareMachine(machine);
     }

@@ -26,8 +26,11 @@ struct PresentationOptions {
     // Audio is synthesised when a WAV is asked for or the machine's
     // configuration asks for it (someone listens).
     pc::MachineConfig machine;
-    // More observers of the run (a progress display, say).
+    // More observers of the run, which may look at each frame's pixels.
     std::vector<pc::MachineObserver*> observers;
+    // An observer of the run's time alone (a progress line): the frames it
+    // sees need not be drawn.
+    pc::MachineObserver* progress = nullptr;
     // Called with the machine before the program starts, to add observers
     // that need the machine itself.
     std::function<void(pc::Machine&)> prepareMachine;

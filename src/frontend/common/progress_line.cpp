@@ -1,11 +1,11 @@
-#include "author/commands/progress_line.h"
+#include "frontend/common/progress_line.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <utility>
 
-namespace author {
+namespace frontend {
 namespace {
 
 // Ten redraws a second at most: enough to look alive, few enough that a
@@ -21,8 +21,9 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::string activity, ProgressShown shown)
-    : activity_(std::move(activity)),
+ProgressLine::ProgressLine(std::string program, std::string activity, ProgressShown shown)
+    : program_(std::move(program)),
+      activity_(std::move(activity)),
       shown_(shown == ProgressShown::WhenATerminal && isatty(STDERR_FILENO) != 0),
       start_(std::chrono::steady_clock::now()),
       lastDrawn_(start_ - kRedrawPeriod) {}
@@ -46,10 +47,8 @@ void ProgressLine::draw() {
     const auto now = std::chrono::steady_clock::now();
     lastDrawn_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    char line[160];
-    std::snprintf(line, sizeof line, "%s: %.1f s emulated, %llu frames, %s elapsed", activity_.c_str(),
-                  emulatedSeconds(), static_cast<unsigned long long>(frames_), clock(elapsed).c_str());
-    std::fprintf(stderr, "\rtextshow-author: %s\x1b[K", line);
+    std::fprintf(stderr, "\r%s: %s: %.1f s emulated, %llu frames, %s elapsed\x1b[K", program_.c_str(),
+                 activity_.c_str(), emulatedSeconds(), static_cast<unsigned long long>(frames_), clock(elapsed).c_str());
     std::fflush(stderr);
     drawn_ = true;
 }
@@ -62,4 +61,4 @@ void ProgressLine::clear() {
     }
 }
 
-}  // namespace author
+}  // namespace frontend

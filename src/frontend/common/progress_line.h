@@ -1,13 +1,14 @@
 #pragma once
 
-// Progress of a long command on the tool's error output, as ffmpeg and
+// Progress of a long command on a program's error output, as ffmpeg and
 // curl show it: one line redrawn in place (carriage return, then the line
 // cleared to its end), at most 10 times a second, only when the error
-// output is a terminal and --quiet was not given: emulated seconds done,
-// frames made and the time taken. (A headless run's length is not known
-// before it ends, since the key script may wait on the program, so there
-// is no total to count down to.) A pipe or a file gets none of it, so logs
-// stay clean.
+// output is a terminal and --quiet was not given. A pipe or a file gets none
+// of it, so logs and the callers that read a program's messages stay clean.
+//
+// It tells the emulated seconds and frames done and the time taken. A
+// headless run's length is not known before it ends (the key script may
+// wait on the program), so there is no total to count down to.
 
 #include <chrono>
 #include <cstdint>
@@ -15,14 +16,15 @@
 
 #include "pc/machine.h"
 
-namespace author {
+namespace frontend {
 
 enum class ProgressShown { WhenATerminal, Never };
 
 class ProgressLine : public pc::MachineObserver {
 public:
-    // `activity` begins the line ("rendering").
-    ProgressLine(std::string activity, ProgressShown shown);
+    // `program` names the line's writer ("textshow"); `activity` begins the
+    // line ("rendering").
+    ProgressLine(std::string program, std::string activity, ProgressShown shown);
     ~ProgressLine() override;
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -32,7 +34,7 @@ public:
     void onFrame(const pc::vga::Frame& frame) override;
     void onExit(uint64_t timeNs, const pc::RunResult& result) override;
 
-    // Takes the line off the terminal, before the command says what it wrote
+    // Takes the line off the terminal, before the program says what it wrote
     // or hands the terminal to another program.
     void clear();
 
@@ -43,6 +45,7 @@ public:
 private:
     void draw();
 
+    std::string program_;
     std::string activity_;
     bool shown_ = false;
     bool drawn_ = false;
@@ -52,4 +55,4 @@ private:
     std::chrono::steady_clock::time_point lastDrawn_;
 };
 
-}  // namespace author
+}  // namespace frontend
