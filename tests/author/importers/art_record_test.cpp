@@ -210,6 +210,18 @@ TEST(XBinRecord, FontsOfAnyHeightAndTheirCells) {
     EXPECT_TRUE(hasWarning(wide, "2 cell(s) that pick the second 256")) << wide.warnings.size();
 }
 
+// Bright backgrounds are counted over every row kept: a count of the
+// screen's first 25 alone misses the one on row 28.
+TEST(XBinRecord, BrightBackgroundsAreCountedOnEveryRowKept) {
+    Bytes cells;
+    for (std::size_t row = 0; row < 30; ++row) {
+        cells = joined(cells, {'x', static_cast<uint8_t>(row == 3 || row == 27 ? 0xC7 : 0x47)});
+    }
+    const ImportedScreen screen = importXBin(joined(xbinHeader(1, 30, 16, kNonBlink), cells));
+    EXPECT_EQ(screen.tallCells.size(), 30U * 160U);
+    EXPECT_EQ(screen.brightBackgroundCells, 2U);
+}
+
 TEST(XBinRecord, PaletteValuesKeepTheirLowSixBits) {
     Bytes palette(48);
     for (std::size_t at = 0; at < palette.size(); ++at) {
