@@ -125,3 +125,44 @@ set(TEXTSHOW_BUILTIN_SONG_CMF ${builtin_song_cmf} CACHE INTERNAL
   "The song the build generates from its score (target textshow_builtin_song_cmf)")
 set(TEXTSHOW_BUILTIN_SONG_SCORE ${builtin_song_score} CACHE INTERNAL
   "The score of the song the build generates")
+
+# The authoring tool's 8- and 14-line code page 437 fonts, for art drawn in
+# the VGA's 50-row or the EGA's fonts: the console's VGA-shaped Uni2 fonts
+# (console-setup-linux) put in code page 437 order by their Unicode tables,
+# with the few characters they lack (the triangles 0x10 and 0x11, and
+# 0x9E, 0xA9, 0xEC, 0xEF, 0xF0, and for 14 lines 0xFC) squeezed from the
+# 8x16 font above.
+foreach(height IN ITEMS 8 14)
+  set(TEXTSHOW_CONSOLE_FONT_8x${height} /usr/share/consolefonts/Uni2-VGA${height}.psf.gz CACHE FILEPATH
+    "8x${height} PSF font with a Unicode table (gzip-compressed) for the tool's ${height}-line font")
+  if(NOT EXISTS ${TEXTSHOW_CONSOLE_FONT_8x${height}})
+    message(FATAL_ERROR
+      "The console font ${TEXTSHOW_CONSOLE_FONT_8x${height}} is missing. It comes with Debian's "
+      "console-setup-linux package (apt-get install console-setup-linux), or set "
+      "TEXTSHOW_CONSOLE_FONT_8x${height} to another 8x${height} PSF font with a Unicode table.")
+  endif()
+  set(short_font_bin ${TEXTSHOW_GENERATED_DIR}/font_8x${height}.bin)
+  set(short_font_cpp ${TEXTSHOW_GENERATED_DIR}/font_8x${height}.cpp)
+  add_custom_command(
+    OUTPUT ${short_font_bin}
+    COMMAND psf_to_short_font ${TEXTSHOW_CONSOLE_FONT_8x${height}} --height ${height}
+            --fill-from ${default_font_bin} -o ${short_font_bin}
+    DEPENDS psf_to_short_font ${TEXTSHOW_CONSOLE_FONT_8x${height}} ${default_font_bin}
+    COMMENT "Converting the console's 8x${height} font to code page 437 order"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${short_font_cpp}
+    COMMAND bytes_to_source ${short_font_bin} --symbol kFont8x${height} --namespace author
+            --const --include author/importers/builtin_fonts.h -o ${short_font_cpp}
+    DEPENDS bytes_to_source ${short_font_bin}
+    COMMENT "Generating the 8x${height} font source"
+    VERBATIM)
+  list(APPEND short_font_sources ${short_font_cpp})
+endforeach()
+add_custom_target(textshow_short_fonts_bin DEPENDS ${TEXTSHOW_GENERATED_DIR}/font_8x8.bin
+  ${TEXTSHOW_GENERATED_DIR}/font_8x14.bin)
+add_dependencies(textshow_short_fonts_bin textshow_default_font_bin)
+add_library(textshow_short_fonts STATIC ${short_font_sources})
+target_include_directories(textshow_short_fonts PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(textshow_short_fonts PRIVATE textshow_warnings)
+add_dependencies(textshow_short_fonts textshow_short_fonts_bin)

@@ -44,6 +44,13 @@ struct ParsedFont {
     std::optional<UnicodeTable> table;
 };
 
+// The glyphs a font must have: 8 dots wide, this many lines high, 256 of
+// them (or, where the table picks glyphs, 512 as well).
+struct WantedShape {
+    size_t height = kGlyphHeight;
+    bool allow512 = false;
+};
+
 uint32_t readLittleEndian32(std::span<const uint8_t> bytes, size_t offset) {
     return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
            (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
@@ -55,11 +62,12 @@ std::string hex(uint32_t value, int digits) {
     return text;
 }
 
-bool checkShape(size_t glyphCount, size_t height, size_t width, std::string& error) {
-    if (glyphCount != kGlyphCount || height != kGlyphHeight || width != kGlyphWidth) {
+bool checkShape(size_t glyphCount, size_t height, size_t width, const WantedShape& wanted, std::string& error) {
+    const bool countFits = glyphCount == kGlyphCount || (wanted.allow512 && glyphCount == 2 * kGlyphCount);
+    if (!countFits || height != wanted.height || width != kGlyphWidth) {
         error = "the font has " + std::to_string(glyphCount) + " glyphs of " + std::to_string(width) + "x" +
                 std::to_string(height) + " pixels; it needs " + std::to_string(kGlyphCount) + " of " +
-                std::to_string(kGlyphWidth) + "x" + std::to_string(kGlyphHeight);
+                std::to_string(kGlyphWidth) + "x" + std::to_string(wanted.height);
         return false;
     }
     return true;
@@ -112,7 +120,7 @@ bool parsePsf2Table(std::span<const uint8_t> bytes, UnicodeTable& table, std::st
     return true;
 }
 
-bool parsePsf1(std::span<const uint8_t> psf, ParsedFont& font, std::string& error) {
+bool parsePsf1(std::span<const uint8_t> psf, const WantedShape& wanted, ParsedFont& font, std::string& error) {
     if (psf.size() < kPsf1HeaderBytes) {
         error = "the file ends inside the PSF1 header";
         return false;
@@ -120,7 +128,7 @@ bool parsePsf1(std::span<const uint8_t> psf, ParsedFont& font, std::string& erro
     const uint8_t mode = psf[2];
     const size_t glyphCount = (mode & kPsf1Mode512) != 0 ? 512 : 256;
     const size_t height = psf[3];
-    if (!checkShape(glyphCount, height, kGlyphWidth, error)) {
+    if (!checkShape(glyphCount, height, kGlyphWidth, wanted, error)) {
         return false;
     }
     const size_t glyphBytes = glyphCount * height;
@@ -140,7 +148,7 @@ bool parsePsf1(std::span<const uint8_t> psf, ParsedFont& font, std::string& erro
     return true;
 }
 
-bool parsePsf2(std::span<const uint8_t> psf, ParsedFont& font, std::string& error) {
+bool parsePsf2(std::span<const uint8_t> psf, const WantedShape& wanted, ParsedFont& font, std::string& error) {
     if (psf.size() < kPsf2HeaderBytes) {
         error = "the file ends inside the PSF2 header";
         return false;
@@ -151,20 +159,20 @@ bool parsePsf2(std::span<const uint8_t> psf, ParsedFont& font, std::string& erro
     const uint32_t bytesPerGlyph = readLittleEndian32(psf, 20);
     const uint32_t height = readLittleEndian32(psf, 24);
     const uint32_t width = readLittleEndian32(psf, 28);
-    if (!checkShape(glyphCount, height, width, error)) {
+    if (!checkShape(glyphCount, height, width, wanted, error)) {
         return false;
     }
     // One byte holds each 8-pixel row.
-    if (bytesPerGlyph != kGlyphHeight) {
-        error = "the font's glyphs have " + std::to_string(bytesPerGlyph) + " bytes; 8x16 ones need " +
-                std::to_string(kGlyphHeight);
+    if (bytesPerGlyph != wanted.height) {
+        error = "the font's glyphs have " + std::to_string(bytesPerGlyph) + " bytes; 8x" +
+                std::to_string(wanted.height) + " ones need " + std::to_string(wanted.height);
         return false;
     }
     if (headerBytes < kPsf2HeaderBytes || headerBytes > psf.size()) {
         error = "the PSF2 header gives an impossible header size, " + std::to_string(headerBytes);
         return false;
     }
-    const size_t glyphBytes = kGlyphCount * kGlyphHeight;
+    const size_t glyphBytes = size_t{glyphCount} * wanted.height;
     if (psf.size() - headerBytes < glyphBytes) {
         error = "the file ends inside the glyphs: " + std::to_string(psf.size() - headerBytes) + " bytes of " +
                 std::to_string(glyphBytes);
@@ -172,7 +180,7 @@ bool parsePsf2(std::span<const uint8_t> psf, ParsedFont& font, std::string& erro
     }
     font.glyphs = psf.subspan(headerBytes, glyphBytes);
     if ((flags & kPsf2FlagHasTable) != 0) {
-        UnicodeTable table(kGlyphCount);
+        UnicodeTable table(glyphCount);
         if (!parsePsf2Table(psf.subspan(headerBytes + glyphBytes), table, error)) {
             return false;
         }
@@ -188,20 +196,54 @@ bool shows(const std::u32string& characters, char32_t character) {
 // The codes every font must show: all but the control codes.
 bool isRequired(size_t code) { return code >= 0x20 && code != 0x7F; }
 
+bool parsePsf(std::span<const uint8_t> psf, const WantedShape& wanted, ParsedFont& parsed, std::string& error) {
+    if (psf.size() >= kPsf2Magic.size() && std::ranges::equal(psf.first(kPsf2Magic.size()), kPsf2Magic)) {
+        return parsePsf2(psf, wanted, parsed, error);
+    }
+    if (psf.size() >= kPsf1Magic.size() && std::ranges::equal(psf.first(kPsf1Magic.size()), kPsf1Magic)) {
+        return parsePsf1(psf, wanted, parsed, error);
+    }
+    error = "not a PSF1 or PSF2 font (no magic number at its start)";
+    return false;
+}
+
 }  // namespace
+
+bool convertPsfFontOfHeight(std::span<const uint8_t> psf, size_t height, std::vector<uint8_t>& font,
+                            std::vector<uint8_t>& missingCodes, std::string& error) {
+    ParsedFont parsed;
+    if (!parsePsf(psf, {height, true}, parsed, error)) {
+        return false;
+    }
+    if (!parsed.table) {
+        error = "the font has no Unicode table, so its glyphs' code page is not known";
+        return false;
+    }
+    const UnicodeTable& table = *parsed.table;
+    std::vector<uint8_t> converted(kGlyphCount * height, 0);
+    std::vector<uint8_t> missing;
+    for (size_t code = 0; code < kGlyphCount; ++code) {
+        const char32_t character = common::cp437ToUnicode(static_cast<uint8_t>(code));
+        const auto found = std::ranges::find_if(
+            table, [character](const std::u32string& characters) { return shows(characters, character); });
+        if (found == table.end()) {
+            if (code != 0) {
+                missing.push_back(static_cast<uint8_t>(code));
+            }
+            continue;
+        }
+        const auto source = static_cast<size_t>(found - table.begin());
+        std::ranges::copy(parsed.glyphs.subspan(source * height, height),
+                          converted.begin() + static_cast<ptrdiff_t>(code * height));
+    }
+    font = std::move(converted);
+    missingCodes = std::move(missing);
+    return true;
+}
 
 bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& order, std::string& error) {
     ParsedFont parsed;
-    if (psf.size() >= kPsf2Magic.size() && std::ranges::equal(psf.first(kPsf2Magic.size()), kPsf2Magic)) {
-        if (!parsePsf2(psf, parsed, error)) {
-            return false;
-        }
-    } else if (psf.size() >= kPsf1Magic.size() && std::ranges::equal(psf.first(kPsf1Magic.size()), kPsf1Magic)) {
-        if (!parsePsf1(psf, parsed, error)) {
-            return false;
-        }
-    } else {
-        error = "not a PSF1 or PSF2 font (no magic number at its start)";
+    if (!parsePsf(psf, {}, parsed, error)) {
         return false;
     }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/block_layout.h"
 
@@ -41,5 +42,13 @@ enum class GlyphOrder {
 // that case a code whose character is missing (0x00-0x1F, 0x7F) gets a blank
 // glyph. On failure returns false with `error` saying why.
 bool convertPsfFont(std::span<const uint8_t> psf, FontImage& font, GlyphOrder& order, std::string& error);
+
+// Converts a font of 256 or 512 glyphs `height` lines high with a Unicode
+// table into 256 glyphs of that height in code page 437 order, by the table
+// (of 512, the glyphs it names for code page 437's characters).
+// `missingCodes` lists the codes (0x01-0xFF) whose character the font does
+// not show; their glyphs are blank. Code 0 is blank in every font.
+bool convertPsfFontOfHeight(std::span<const uint8_t> psf, size_t height, std::vector<uint8_t>& font,
+                            std::vector<uint8_t>& missingCodes, std::string& error);
 
 }  // namespace asset_io

@@ -315,8 +315,9 @@ TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     const Report report = driveIn(folder / "gallery", "--page bs-alove.html --play-seconds 1 --expect-gallery 1");
     EXPECT_EQ(first(report, "errors"), "0");
     EXPECT_EQ(first(report, "title"), "ansilove by burps");
-    // The block with its extension: all 59 rows of the art.
-    EXPECT_EQ(first(report, "block_bytes"), std::to_string(38101 + 16 + 59 * 160));
+    // The block with its extension: version 2's fields (the art's SAUCE
+    // record asks for 8-dot cells) and all 59 rows of the art.
+    EXPECT_EQ(first(report, "block_bytes"), std::to_string(38101 + 65 + 59 * 160));
     EXPECT_EQ(first(report, "poster_before_start"), "true");
     EXPECT_EQ(first(report, "gallery_tiles"), "2");
     EXPECT_EQ(first(report, "focused"), "bs-alove.html");

@@ -58,8 +58,24 @@ bool extensionLoopsSong(std::span<const uint8_t> extension) {
            formats::extension::loopsSong(screen);
 }
 
+ArtDisplayReport describeArtDisplay(std::span<const uint8_t> extension) {
+    formats::extension::TallScreen screen;
+    ArtDisplayReport report;
+    if (common::readExtension(extension, screen) != formats::extension::Check::Valid) {
+        return report;
+    }
+    report.version = screen.version;
+    report.iceColours = formats::extension::iceColours(screen);
+    report.eightDotCells = formats::extension::eightDotCells(screen);
+    report.ownPalette = formats::extension::hasOwnPalette(screen);
+    report.fontHeight = screen.fontHeight;
+    report.rowsShown = formats::extension::displayRowsFor(screen.fontHeight);
+    return report;
+}
+
 BlockReport describeBlock(const common::ExtendedBlock& presentation) {
     BlockReport report = describeBlock(presentation.block);
+    report.display = describeArtDisplay(presentation.extension);
     report.tallScreen = describeTallScreen(presentation.extension);
     report.loopsSong = extensionLoopsSong(presentation.extension);
     return report;
@@ -113,6 +129,13 @@ std::string reportAsJson(const BlockReport& report) {
                 ",\n    \"bytes\": " + std::to_string(song.songLength) + "\n  }";
     }
     json += ",\n  \"loopSong\": " + std::string(report.loopsSong ? "true" : "false");
+    const ArtDisplayReport& display = report.display;
+    json += ",\n  \"display\": {\n    \"extensionVersion\": " + std::to_string(display.version) +
+            ",\n    \"iceColours\": " + (display.iceColours ? "true" : "false") +
+            ",\n    \"cellDots\": " + (display.eightDotCells ? "8" : "9") +
+            ",\n    \"ownPalette\": " + (display.ownPalette ? "true" : "false") +
+            ",\n    \"fontHeight\": " + std::to_string(display.fontHeight) +
+            ",\n    \"rowsShown\": " + std::to_string(display.rowsShown) + "\n  }";
     json += ",\n  \"tallScreen\": ";
     if (!report.tallScreen) {
         json += "null";
@@ -141,6 +164,14 @@ std::string reportAsText(const BlockReport& report) {
     } else {
         text += "tall screen:    none (25 rows)\n";
     }
+    const ArtDisplayReport& display = report.display;
+    text += std::string("iCE colours:    ") + (display.iceColours ? "yes (bit 7 a bright background)" : "no (bit 7 blinks)") +
+            "\ncell width:     " + (display.eightDotCells ? "8 dots" : "9 dots") +
+            "\npalette:        " + (display.ownPalette ? "the art's own" : "the VGA's") +
+            "\nfont height:    " +
+            (display.fontHeight == 0 ? std::string("the block's font (16 lines)")
+                                     : std::to_string(display.fontHeight) + " lines, carried in the extension") +
+            "\nrows shown:     " + std::to_string(display.rowsShown) + "\n";
     text += std::string("song loops:     ") + (report.loopsSong ? "yes, whenever it ends at the prompt" : "no") + "\n";
     if (!report.song) {
         return text + "song:           " + (report.songProblem.empty() ? "none" : "unreadable: " + report.songProblem) + "\n";

@@ -26,6 +26,18 @@ std::optional<TallScreenReport> describeTallScreen(std::span<const uint8_t> exte
 // Whether an extension that reads asks for the song to loop at the prompt.
 bool extensionLoopsSong(std::span<const uint8_t> extension);
 
+// How the extension says the art is shown (version 2): a version 1
+// extension, or none, shows it as the standard block does.
+struct ArtDisplayReport {
+    uint16_t version = 0;  // the extension's; 0 for none
+    bool iceColours = false;
+    bool eightDotCells = false;
+    bool ownPalette = false;
+    uint8_t fontHeight = 0;  // 0: the block's font
+    uint16_t rowsShown = 25;
+};
+ArtDisplayReport describeArtDisplay(std::span<const uint8_t> extension);
+
 struct BlockReport {
     std::string openEffect;
     std::string revealEffect;
@@ -37,6 +49,7 @@ struct BlockReport {
     std::string songProblem;       // why the song's header could not be read
     std::optional<TallScreenReport> tallScreen;
     bool loopsSong = false;
+    ArtDisplayReport display;
 };
 
 BlockReport describeBlock(const Block& block);

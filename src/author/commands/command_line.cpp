@@ -147,6 +147,41 @@ void addArtWindowOptions(CLI::App& command, PresentationInputs& inputs) {
                      "the song starts again whenever it ends while the\npresentation waits for Enter (default: it plays once)");
 }
 
+// How the art is shown, each overriding what the art's own record (SAUCE,
+// an XBin's header) says; named as ansilove names its own where it has one
+// (-i for iCE colours, -b for the bits a cell is wide).
+void addArtDisplayOptions(CLI::App& command, ArtDisplayOptions& display) {
+    command.add_flag_callback("--ice", [&display] { display.iceColours = true; },
+                              "iCE colours: attribute bit 7 a bright background\n(default: as the art's record says)");
+    command.add_flag_callback("--no-ice", [&display] { display.iceColours = false; }, "attribute bit 7 blinks");
+    command
+        .add_option_function<unsigned>(
+            "--letter-spacing,--bits",
+            [&display](unsigned dots) {
+                if (dots != 8 && dots != 9) {
+                    throw CLI::ValidationError("--letter-spacing", "takes 8 or 9 dots a cell, not " + std::to_string(dots));
+                }
+                display.letterSpacingDots = static_cast<uint8_t>(dots);
+            },
+            "cells 8 or 9 dots wide (default: as SAUCE says, else 9)")
+        ->type_name("8|9");
+    command
+        .add_option_function<unsigned>(
+            "--font-height",
+            [&display](unsigned lines) {
+                if (lines < 1 || lines > formats::extension::kLargestFontHeight) {
+                    throw CLI::ValidationError("--font-height", "takes 1 to 32 lines, not " + std::to_string(lines));
+                }
+                display.fontHeight = static_cast<uint8_t>(lines);
+            },
+            "cells this many lines high, in the built-in font of 8,\n14 or 16 lines or the XBin's own: 400 / N rows\n"
+            "(8: 80x50, 14: 80x28, 16: 80x25; default: the art's font)")
+        ->type_name("N");
+    command.add_option("--palette", display.palettePath,
+                       "the 16 colours: 16 lines of #RRGGBB, or 48 bytes of\n0-63 (default: an XBin's own)")
+        ->type_name("FILE");
+}
+
 // The options that make a presentation of a person's files.
 // `withPlayerTemplate`: --template names the player whose block is the
 // starting point (web's --template names its page's files instead).
@@ -180,6 +215,7 @@ void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPla
         ->type_name("N");
     command.add_flag("--custom-font", inputs.customFont, "show the block's font (on by itself for --font or an XBin)");
     addArtWindowOptions(command, inputs);
+    addArtDisplayOptions(command, inputs.display);
     if (withPlayerTemplate) {
         command
             .add_option("--template", inputs.templatePath, "the player to copy (default: the textshow beside this tool)")

@@ -72,14 +72,20 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
     }
     warnings.insert(warnings.end(), screen.warnings.begin(), screen.warnings.end());
     parts.screen = screen.cells;
+    ArtDisplayOptions displayOptions = inputs.display;
+    displayOptions.fontGiven = !inputs.fontPath.empty();
+    common::ArtDisplay display;
+    if (!chooseArtDisplay(screen, displayOptions, display, warnings, error)) {
+        return false;
+    }
     std::vector<uint8_t> extension;
-    if (!screen.tallCells.empty() || inputs.loopSong) {
+    if (!screen.tallCells.empty() || inputs.loopSong || common::asksForMoreThanTheBlock(display)) {
         std::string ignored;
         const uint8_t selfScroll =
             screen.tallCells.empty()
                 ? uint8_t{0}
                 : inputs.selfScroll.value_or(selfScrollByte(kDefaultSelfScrollRowsPerSecond, ignored).value_or(0));
-        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong, {}}, extension, error)) {
+        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong, display}, extension, error)) {
             error = "\"" + inputs.screenPath + "\": " + error;
             return false;
         }
@@ -98,7 +104,8 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
     } else if (screen.font) {
         parts.font = std::span<const uint8_t>(*screen.font);
         customFont = true;
-        warnings.push_back("the XBin's font becomes the presentation's font (custom font on)");
+        warnings.push_back("the XBin's font becomes the presentation's font, in cells of its 16 lines (custom font "
+                           "on: a player of the standard block alone shows it in 14-line cells)");
     }
 
     std::vector<uint8_t> song;

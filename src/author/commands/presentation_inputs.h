@@ -4,6 +4,8 @@
 // optionally a font, a song and option values), and the block made of them.
 // Whatever is not given stays as the template's block has it (its song, its
 // font area); options not given take the built-in presentation's values.
+// The art's record (SAUCE, an XBin's header) says how it is shown, as the
+// block's extension carries it.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "author/commands/art_display_choice.h"
 #include "author/importers/screen_import.h"
 #include "author/songs/midi_to_cmf.h"
 #include "common/block_assembly.h"
@@ -42,6 +45,9 @@ struct PresentationInputs {
     // Whether the song starts again whenever it ends at the prompt (--loop,
     // --no-loop; off unless asked).
     bool loopSong = false;
+    // How the art is shown where the options override its record (--ice,
+    // --no-ice, --letter-spacing, --font-height, --palette).
+    ArtDisplayOptions display;
 };
 
 // A new presentation's options (formats::kNewPresentationOptions): as the

@@ -84,8 +84,14 @@ bool importXBinFont(std::span<const uint8_t> bytes, std::array<uint8_t, 4096>& f
     if (!readXBin(bytes.first(contentLength), XBinParts::FontOnly, contents, error)) {
         return false;
     }
-    if (!contents.font) {
+    if (!contents.header.hasFont) {
         error = "the XBin carries no font (its font flag is clear)";
+        return false;
+    }
+    if (!contents.font) {
+        error = "the XBin's font has glyphs " + std::to_string(contents.header.fontHeight) +
+                " lines high; a font given as --font has 16 (the XBin given as the screen brings its font of "
+                "any height)";
         return false;
     }
     font = *contents.font;

@@ -24,6 +24,7 @@ constexpr std::size_t kTInfo1At = 96;
 constexpr std::size_t kTInfo2At = 98;
 constexpr std::size_t kCommentCountAt = 104;
 constexpr std::size_t kFlagsAt = 105;
+constexpr std::size_t kFontNameAt = 106, kFontNameBytes = 22;
 
 // The comment block: its id, then as many lines as the record says.
 constexpr std::string_view kCommentId = "COMNT";
@@ -50,6 +51,13 @@ std::string readText(std::span<const uint8_t> field) {
         common::appendUtf8(text, byte == 0 ? U' ' : common::cp437ToUnicode(byte));
     }
     return text;
+}
+
+// TInfoS is a NUL-terminated string in 22 bytes; a record whose name fills
+// them without a NUL gives all 22.
+std::string readZeroTerminated(std::span<const uint8_t> field) {
+    const auto end = std::find(field.begin(), field.end(), uint8_t{0});
+    return readText(field.first(static_cast<std::size_t>(end - field.begin())));
 }
 
 uint16_t readWord(std::span<const uint8_t> bytes, std::size_t at) {
@@ -79,6 +87,7 @@ bool readSauce(std::span<const uint8_t> bytes, SauceRecord& record, std::size_t&
     read.tInfo1 = readWord(fields, kTInfo1At);
     read.tInfo2 = readWord(fields, kTInfo2At);
     read.flags = fields[kFlagsAt];
+    read.fontName = readZeroTerminated(fields.subspan(kFontNameAt, kFontNameBytes));
 
     std::size_t dataEnd = recordAt;
     const std::size_t commentCount = fields[kCommentCountAt];
@@ -95,9 +104,30 @@ bool readSauce(std::span<const uint8_t> bytes, SauceRecord& record, std::size_t&
     if (dataEnd > 0 && bytes[dataEnd - 1] == kEndOfFile) {
         --dataEnd;
     }
+    read.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(dataEnd), bytes.end());
     contentLength = dataEnd;
     record = std::move(read);
     return true;
+}
+
+std::string describeLetterSpacing(SauceLetterSpacing spacing) {
+    switch (spacing) {
+        case SauceLetterSpacing::Legacy: return "not said (9 dots on VGA)";
+        case SauceLetterSpacing::EightDots: return "8 dots";
+        case SauceLetterSpacing::NineDots: return "9 dots";
+        case SauceLetterSpacing::Invalid: break;
+    }
+    return "invalid (both bits set; 9 dots)";
+}
+
+std::string describeAspectRatio(SauceAspectRatio aspect) {
+    switch (aspect) {
+        case SauceAspectRatio::Legacy: return "not said";
+        case SauceAspectRatio::Stretched: return "stretched, for a CRT's tall pixels";
+        case SauceAspectRatio::Square: return "square pixels";
+        case SauceAspectRatio::Invalid: break;
+    }
+    return "invalid (both bits set)";
 }
 
 }  // namespace author

@@ -23,9 +23,46 @@ struct SauceRecord {
     uint8_t fileType = 0;  // for binary text: the width in columns, halved
     uint16_t tInfo1 = 0;   // for character data: the width in columns
     uint16_t tInfo2 = 0;   // for character data: the height in rows
-    uint8_t flags = 0;     // bit 0: iCE colours (attribute bit 7 is a bright background)
+    // Bit 0: iCE colours (attribute bit 7 is a bright background); bits 1-2:
+    // the letter spacing; bits 3-4: the aspect ratio.
+    uint8_t flags = 0;
+    // TInfoS, for character data the font the art was drawn in ("IBM VGA",
+    // "IBM VGA50", "Amiga Topaz 1", ...): up to its first NUL, or all 22
+    // bytes when it has none.
+    std::string fontName;
     std::vector<std::string> comments;  // the comment lines, read like the text fields
+    // The record's own bytes as the file holds them: the end-of-file marker
+    // before it (when there is one), the comment block (when the record's
+    // comments are there) and the 128-byte record, so that the art can be
+    // written back with it unchanged.
+    std::vector<uint8_t> bytes;
 };
+
+// TFlags bits 1-2: the letter spacing the art was drawn for.
+enum class SauceLetterSpacing : uint8_t {
+    Legacy = 0,     // not said: 9 dots on VGA
+    EightDots = 1,
+    NineDots = 2,
+    Invalid = 3,
+};
+// TFlags bits 3-4: the aspect ratio the art was drawn for.
+enum class SauceAspectRatio : uint8_t {
+    Legacy = 0,     // not said
+    Stretched = 1,  // for a CRT's non-square pixels
+    Square = 2,     // for square pixels, as today's displays
+    Invalid = 3,
+};
+
+constexpr bool sauceIceColours(const SauceRecord& record) { return (record.flags & 0x01) != 0; }
+constexpr SauceLetterSpacing sauceLetterSpacing(const SauceRecord& record) {
+    return static_cast<SauceLetterSpacing>((record.flags >> 1) & 0x03);
+}
+constexpr SauceAspectRatio sauceAspectRatio(const SauceRecord& record) {
+    return static_cast<SauceAspectRatio>((record.flags >> 3) & 0x03);
+}
+// "8 dots", "9 dots", "not said (9 dots on VGA)", ...; "legacy", "stretched", ...
+std::string describeLetterSpacing(SauceLetterSpacing spacing);
+std::string describeAspectRatio(SauceAspectRatio aspect);
 
 constexpr uint8_t kSauceDataTypeCharacter = 1;
 constexpr uint8_t kSauceDataTypeBinaryText = 5;

@@ -6,6 +6,7 @@
 
 #include "author/importers/ansi_art.h"
 #include "author/importers/file_kind.h"
+#include "author/importers/sauce_fonts.h"
 #include "author/importers/text_art.h"
 #include "author/importers/xbin_file.h"
 #include "common/file_reading.h"
@@ -13,10 +14,6 @@
 namespace author {
 
 namespace {
-
-constexpr const char* kIceWarning =
-    "the art uses iCE colours (attribute bit 7 as a bright background); the player shows "
-    "bit 7 as blink";
 
 std::string lowerCaseExtension(const std::string& path) {
     const std::size_t nameStart = path.find_last_of('/');
@@ -57,7 +54,6 @@ void importBinary(std::span<const uint8_t> content, const ArtWindow& window, Imp
         } else if (screen.sauce->dataType == kSauceDataTypeBinaryText && screen.sauce->fileType > 0) {
             width = std::size_t{screen.sauce->fileType} * 2;
         }
-        screen.iceColours = (screen.sauce->flags & kSauceFlagIceColours) != 0;
     }
     const std::size_t cellCount = content.size() / 2;
     art.canvas = ArtCanvas(window.firstColumn - 1);
@@ -96,7 +92,6 @@ void importAnsi(std::span<const uint8_t> content, const ArtWindow& window, Impor
                                   " escape sequence(s) that are not drawn: " + listed);
     }
     if (screen.sauce) {
-        screen.iceColours = (screen.sauce->flags & kSauceFlagIceColours) != 0;
         if (screen.sauce->dataType == kSauceDataTypeCharacter &&
             screen.sauce->tInfo1 > kScreenColumns) {
             screen.warnings.push_back("SAUCE gives the art " +
@@ -118,13 +113,24 @@ bool importXBin(std::span<const uint8_t> content, const ArtWindow& window, Impor
     art.columns = header.width;
     screen.font = contents.font;
     screen.iceColours = header.nonBlink;
-    if (header.hasPalette) {
+    // A palette of the VGA's own colours asks for nothing the player does
+    // not do anyway, so the block stays as it would be without it.
+    if (contents.palette && !contents.paletteIsStandard) {
+        screen.palette = contents.palette;
+    }
+    if (contents.paletteValuesOver63 > 0) {
+        screen.warnings.push_back("the XBin's palette holds " + std::to_string(contents.paletteValuesOver63) +
+                                  " value(s) over 63, the DAC's largest; each keeps its low 6 bits");
+    }
+    if (header.hasFont) {
+        screen.fontHeight = header.fontHeight;
+        screen.fontGlyphs = std::move(contents.fontGlyphs);
+    }
+    if (header.has512Characters) {
         screen.warnings.push_back(
-            contents.paletteIsStandard
-                ? "the XBin's palette is not carried; it holds the VGA's standard colours, which "
-                  "the player shows anyway"
-                : "the XBin's palette is not carried: the player shows the VGA's standard colours, "
-                  "so the art's own colours will look different");
+            "the XBin's font has 512 characters; the player's character generator holds 256, so the first 256 "
+            "are kept and " + std::to_string(contents.secondFontCells) +
+            " cell(s) that pick the second 256 (attribute bit 3) show the first's glyph in a bright foreground");
     }
     if (header.width == 0 || header.height == 0) {
         screen.warnings.push_back("the XBin holds no image; the screen is blank");
@@ -152,6 +158,31 @@ bool importText(std::span<const uint8_t> content, const ArtWindow& window, Impor
         screen.warnings.push_back(warning + " (--columns FIRST-LAST chooses others)");
     }
     return true;
+}
+
+constexpr uint8_t kBlinkBit = 0x80;
+
+// What the SAUCE record says of the showing: iCE colours, the letter
+// spacing, and the font by name (an XBin's own font and flag come first:
+// the record describes the file, the header the art).
+void readSauceShowing(const SauceRecord& record, ScreenFormat format, ImportedScreen& screen) {
+    if (format != ScreenFormat::XBin) {
+        screen.iceColours = sauceIceColours(record);
+    }
+    switch (sauceLetterSpacing(record)) {
+        case SauceLetterSpacing::EightDots: screen.letterSpacingDots = 8; break;
+        case SauceLetterSpacing::NineDots: screen.letterSpacingDots = 9; break;
+        case SauceLetterSpacing::Legacy:
+        case SauceLetterSpacing::Invalid: break;
+    }
+    if (record.fontName.empty() || !screen.fontGlyphs.empty()) {
+        return;
+    }
+    const SauceFontChoice font = chooseSauceFont(record.fontName);
+    screen.fontHeight = font.height == kVgaFontHeight ? uint8_t{0} : font.height;
+    if (!font.warning.empty()) {
+        screen.warnings.push_back(font.warning);
+    }
 }
 
 std::string rangeText(std::size_t first, std::size_t last) {
@@ -295,8 +326,14 @@ bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, Impor
     if (!keepWindow(art, window, imported, error)) {
         return false;
     }
-    if (imported.iceColours) {
-        imported.warnings.emplace_back(kIceWarning);
+    if (imported.sauce) {
+        readSauceShowing(*imported.sauce, format, imported);
+    }
+    const std::vector<uint8_t>& kept = imported.tallCells.empty()
+                                           ? std::vector<uint8_t>(imported.cells.begin(), imported.cells.end())
+                                           : imported.tallCells;
+    for (std::size_t at = 1; at < kept.size(); at += 2) {
+        imported.brightBackgroundCells += (kept[at] & kBlinkBit) != 0 ? 1U : 0U;
     }
     screen = std::move(imported);
     return true;

@@ -44,10 +44,24 @@ struct ImportedScreen {
     std::size_t artRows = 0;
     std::size_t artColumns = 0;
     std::vector<std::string> warnings;
-    std::optional<std::array<uint8_t, 4096>> font;  // an XBin's own font
+    std::optional<std::array<uint8_t, 4096>> font;  // an XBin's own font of 16 lines, for the block
     // The art means attribute bit 7 as a bright background (SAUCE's iCE
-    // colour flag, or an XBin's non-blink flag); the player shows it as blink.
+    // colour flag, or an XBin's non-blink flag), not blink.
     bool iceColours = false;
+    // The kept cells whose attribute sets bit 7: a bright background with
+    // iCE colours, else blinking.
+    std::size_t brightBackgroundCells = 0;
+    // The cell width the art was drawn for (SAUCE's letter spacing): 8 or
+    // 9 dots; none when the record does not say.
+    std::optional<uint8_t> letterSpacingDots;
+    // An XBin's own 16 colours, red, green, blue 0-63 each.
+    std::optional<std::array<uint8_t, 48>> palette;
+    // The font's height the art was drawn in (an XBin's font, or the one
+    // its SAUCE font name gives); 0 for the VGA's own 16 lines. `fontGlyphs`
+    // holds an XBin's 256 glyphs of that height; empty, the font is one of
+    // the built-in ones of that height (builtin_fonts.h).
+    uint8_t fontHeight = 0;
+    std::vector<uint8_t> fontGlyphs;
     std::optional<SauceRecord> sauce;
 };
 

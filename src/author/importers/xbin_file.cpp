@@ -20,9 +20,11 @@ constexpr uint8_t kFlagCompressed = 0x04;
 constexpr uint8_t kFlagNonBlink = 0x08;
 constexpr uint8_t kFlag512Characters = 0x10;
 
-constexpr std::size_t kPaletteBytes = 16 * 3;
-constexpr std::size_t kFontGlyphs = 256;
-constexpr std::size_t kPlayerGlyphHeight = 16;
+constexpr std::size_t kPaletteBytes = kXBinPaletteBytes;
+constexpr std::size_t kFontGlyphs = kXBinFontGlyphs;
+constexpr std::size_t kBlockGlyphHeight = 16;
+constexpr uint8_t kDacValueBits = 0x3F;
+constexpr uint8_t kSecondFontBit = 0x08;
 
 // A compressed image is a series of runs. Each starts with a byte whose top
 // two bits say what repeats and whose low six bits are the run's length in
@@ -180,12 +182,6 @@ bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& con
     header.has512Characters = (flags & kFlag512Characters) != 0;
     std::size_t position = kXBinHeaderBytes;
 
-    // With 512 characters attribute bit 3 picks one of two fonts, which the
-    // player's single font cannot show, whether or not the file carries them.
-    if (header.has512Characters) {
-        error = "XBin fonts of 512 characters are not supported";
-        return false;
-    }
     if (header.hasPalette) {
         if (bytes.size() - position < kPaletteBytes) {
             error = "the file ends inside the XBin palette (" +
@@ -194,24 +190,36 @@ bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& con
             return false;
         }
         read.paletteIsStandard = isStandardPalette(bytes.subspan(position, kPaletteBytes));
+        std::array<uint8_t, kPaletteBytes> palette{};
+        for (std::size_t i = 0; i < kPaletteBytes; ++i) {
+            const uint8_t value = bytes[position + i];
+            palette[i] = static_cast<uint8_t>(value & kDacValueBits);
+            read.paletteValuesOver63 += value > kDacValueBits ? 1U : 0U;
+        }
+        read.palette = palette;
         position += kPaletteBytes;
     }
     if (header.hasFont) {
-        if (header.fontHeight != kPlayerGlyphHeight) {
+        if (header.fontHeight == 0 || header.fontHeight > kXBinLargestFontHeight) {
             error = "the XBin's font has glyphs " + std::to_string(header.fontHeight) +
-                    " lines high; the player needs " + std::to_string(kPlayerGlyphHeight);
+                    " lines high; a font's are 1 to " + std::to_string(kXBinLargestFontHeight);
             return false;
         }
-        const std::size_t fontBytes = kFontGlyphs * kPlayerGlyphHeight;
+        const std::size_t glyphs = header.has512Characters ? 2 * kFontGlyphs : kFontGlyphs;
+        const std::size_t fontBytes = glyphs * header.fontHeight;
         if (bytes.size() - position < fontBytes) {
             error = "the file ends inside the XBin font (" +
                     std::to_string(bytes.size() - position) + " of " + std::to_string(fontBytes) +
                     " bytes)";
             return false;
         }
-        FontImage font{};
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(position), fontBytes, font.begin());
-        read.font = font;
+        const auto fontStart = bytes.begin() + static_cast<std::ptrdiff_t>(position);
+        read.fontGlyphs.assign(fontStart, fontStart + static_cast<std::ptrdiff_t>(kFontGlyphs * header.fontHeight));
+        if (header.fontHeight == kBlockGlyphHeight) {
+            FontImage font{};
+            std::copy_n(fontStart, font.size(), font.begin());
+            read.font = font;
+        }
         position += fontBytes;
     }
 
@@ -225,6 +233,12 @@ bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& con
                                               : readPlainImage(data, cellCount, stream, error);
             if (!ok) {
                 return false;
+            }
+        }
+        if (header.has512Characters) {
+            const std::vector<uint8_t>& cells = read.canvas.cells();
+            for (std::size_t at = 1; at < cells.size(); at += 2) {
+                read.secondFontCells += (cells[at] & kSecondFontBit) != 0 ? 1U : 0U;
             }
         }
     }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <array>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -29,10 +31,26 @@ struct XBinHeader {
     bool has512Characters = false;
 };
 
+constexpr std::size_t kXBinPaletteBytes = 16 * 3;
+constexpr std::size_t kXBinFontGlyphs = 256;
+constexpr uint8_t kXBinLargestFontHeight = 32;
+
 struct XBinContents {
     XBinHeader header;
     bool paletteIsStandard = false;  // the palette (if any) is the VGA's own 16 colours
+    // The palette, 16 colours of red, green, blue; each value's low 6 bits
+    // (the DAC's), and how many values had a higher bit set.
+    std::optional<std::array<uint8_t, kXBinPaletteBytes>> palette;
+    std::size_t paletteValuesOver63 = 0;
+    // The font's 256 glyphs of header.fontHeight lines (of a 512-character
+    // font, the first 256: the second is not read).
+    std::vector<uint8_t> fontGlyphs;
+    // The font as the block's font area takes it, when its glyphs are 16
+    // lines high.
     std::optional<FontImage> font;
+    // Of a 512-character font: the cells whose attribute bit 3 picks the
+    // second 256 glyphs.
+    std::size_t secondFontCells = 0;
     // The image's 80 columns from the first one asked for and all its rows,
     // blank (spaces, attribute 7) where the image does not reach; 25 blank
     // rows when only the font was read.
@@ -46,9 +64,10 @@ enum class XBinParts {
 
 // Reads an XBin file (without its SAUCE record, if it had one). Refuses,
 // with the reason in `error`, a file that is not XBin, ends inside a part
-// its header announces, has a font of 512 glyphs or of glyphs other than 16
-// lines high (the player's character generator takes 256 of 8x16), or whose
-// image data runs out before width x height cells.
+// its header announces, has a font of glyphs 0 or more than 32 lines high,
+// or whose image data runs out before width x height cells. Of a font of
+// 512 glyphs the first 256 are kept: the player's character generator holds
+// 256, so attribute bit 3 shows as the foreground's intensity instead.
 bool readXBin(std::span<const uint8_t> bytes, XBinParts parts, XBinContents& contents,
               std::string& error, std::size_t firstColumn = 0);
 

@@ -185,17 +185,25 @@ TEST(ScreenImportFixtures, XBinEqualsTheBinAndCarriesItsFont) {
     const std::array<uint8_t, 16> smiley = {0x00, 0x00, 0x7E, 0x81, 0xA5, 0x81, 0x81, 0xBD,
                                             0x99, 0x81, 0x81, 0x7E, 0x00, 0x00, 0x00, 0x00};
     EXPECT_TRUE(std::equal(smiley.begin(), smiley.end(), screen.font->begin() + 16));
-    EXPECT_TRUE(hasWarning(screen, "palette is not carried")) << allWarnings(screen);
+    // Its palette holds the VGA's own colours: nothing for the extension.
+    EXPECT_FALSE(screen.palette);
+    EXPECT_EQ(screen.fontHeight, 16U);
+    EXPECT_TRUE(std::equal(screen.fontGlyphs.begin(), screen.fontGlyphs.end(), xbin.begin() + 59,
+                           xbin.begin() + 59 + 4096));
     EXPECT_TRUE(hasWarning(screen, "59 rows high")) << allWarnings(screen);
-    // Its non-blink flag is set.
+    // Its non-blink flag is set, and its bright backgrounds are counted
+    // over every row kept, the tall screen's.
     EXPECT_TRUE(screen.iceColours);
-    EXPECT_TRUE(hasWarning(screen, "shows bit 7 as blink")) << allWarnings(screen);
+    std::size_t bright = 0;
+    for (std::size_t at = 1; at < screen.tallCells.size(); at += 2) {
+        bright += (screen.tallCells[at] & 0x80) != 0 ? 1U : 0U;
+    }
+    EXPECT_EQ(screen.brightBackgroundCells, bright);
 }
 
 TEST(ScreenImportFixtures, AnsiWithTheIceFlagSaysSo) {
     const ImportedScreen screen = importFixture("bs-ansilove.ans");
     EXPECT_TRUE(screen.iceColours);
-    EXPECT_TRUE(hasWarning(screen, "the player shows bit 7 as blink")) << allWarnings(screen);
     ASSERT_TRUE(screen.sauce);
     EXPECT_EQ(screen.sauce->tInfo2, 23U);
     EXPECT_EQ(screen.sauce->flags & 0x01, 0x01);
@@ -491,7 +499,7 @@ TEST(BinImport, TakesItsWidthFromSauce) {
         {"40 columns", narrow, 40, nullptr},
         {"binary text, 60 columns", binaryText, 60, nullptr},
         {"no width given", noWidth, 80, nullptr},
-        {"iCE colours", ice, 80, "shows bit 7 as blink"},
+        {"iCE colours", ice, 80, nullptr},
     };
     for (const WidthCase& widthCase : cases) {
         SCOPED_TRACE(widthCase.name);
@@ -577,7 +585,7 @@ TEST(XBinImport, CropsAWideUncompressedImage) {
     EXPECT_TRUE(hasWarning(screen, "100 columns wide; columns past 80 are cropped")) << allWarnings(screen);
 }
 
-TEST(XBinImport, SkipsThePaletteAndReadsTheFont) {
+TEST(XBinImport, CarriesThePaletteAndReadsTheFont) {
     Bytes palette(48, 0x3F);  // all white: not the standard colours
     Bytes font(4096);
     for (std::size_t at = 0; at < font.size(); ++at) {
@@ -590,7 +598,8 @@ TEST(XBinImport, SkipsThePaletteAndReadsTheFont) {
     EXPECT_TRUE(std::equal(font.begin(), font.end(), screen.font->begin()));
     EXPECT_EQ(characterAt(screen, 0, 0), 'Q');
     EXPECT_EQ(attributeAt(screen, 0, 0), 0x5A);
-    EXPECT_TRUE(hasWarning(screen, "the art's own colours will look different")) << allWarnings(screen);
+    ASSERT_TRUE(screen.palette);
+    EXPECT_TRUE(std::equal(palette.begin(), palette.end(), screen.palette->begin()));
 }
 
 // ---------------------------------------------------------------------------
@@ -662,14 +671,15 @@ TEST(ScreenImportRefuses, BadInputs) {
         {"not XBin", ScreenFormat::XBin, bytesOf("XBIM\x1A rest of it"), "not an XBin file"},
         {"truncated XBin header", ScreenFormat::XBin, {'X', 'B', 'I', 'N', 0x1A, 80, 0, 25},
          "ends inside the XBin header (8 of 11 bytes)"},
-        {"XBin with a 512-glyph font", ScreenFormat::XBin,
-         concatenated(xbinHeader(80, 25, 16, kXBinFont | kXBin512), Bytes(8192, 0)),
-         "XBin fonts of 512 characters are not supported"},
-        {"XBin with 512 glyphs flagged but no font", ScreenFormat::XBin,
-         concatenated(xbinHeader(1, 1, 16, kXBin512), {'a', 7}), "XBin fonts of 512 characters are not supported"},
-        {"XBin font of 8-line glyphs", ScreenFormat::XBin,
-         concatenated(xbinHeader(1, 1, 8, kXBinFont), Bytes(2048 + 2, 0)),
-         "the XBin's font has glyphs 8 lines high; the player needs 16"},
+        {"XBin font of 0-line glyphs", ScreenFormat::XBin,
+         concatenated(xbinHeader(1, 1, 0, kXBinFont), {'a', 7}),
+         "the XBin's font has glyphs 0 lines high; a font's are 1 to 32"},
+        {"XBin font of 33-line glyphs", ScreenFormat::XBin,
+         concatenated(xbinHeader(1, 1, 33, kXBinFont), Bytes(256 * 33 + 2, 0)),
+         "the XBin's font has glyphs 33 lines high; a font's are 1 to 32"},
+        {"XBin 512-glyph font cut inside its second half", ScreenFormat::XBin,
+         concatenated(xbinHeader(1, 1, 8, kXBinFont | kXBin512), Bytes(256 * 8 + 2, 0)),
+         "ends inside the XBin font (2050 of 4096 bytes)"},
         {"XBin palette cut short", ScreenFormat::XBin, concatenated(xbinHeader(1, 1, 16, kXBinPalette), Bytes(47, 0)),
          "ends inside the XBin palette (47 of 48 bytes)"},
         {"XBin font cut short", ScreenFormat::XBin, concatenated(xbinHeader(1, 1, 16, kXBinFont), Bytes(4000, 0)),
