@@ -143,7 +143,12 @@ bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, s
     if (!checkArtDisplay(display, error)) {
         return false;
     }
-    const bool version2 = asksForMoreThanTheBlock(display);
+    if (parts.record.size() > extension::kLargestRecordSize) {
+        error = "the art's record has " + std::to_string(parts.record.size()) + " bytes; a SAUCE record has at most " +
+                std::to_string(extension::kLargestRecordSize);
+        return false;
+    }
+    const bool version2 = asksForMoreThanTheBlock(display) || !parts.record.empty();
     const uint16_t fieldsEnd = version2 ? extension::kFontAtVersion2 : extension::kCellsAtVersion1;
     uint8_t flags = parts.loopSong ? extension::kLoopSong : uint8_t{0};
     if (display.iceColours) {
@@ -158,7 +163,7 @@ bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, s
     std::vector<uint8_t> bytes(std::begin(extension::kSignature), std::end(extension::kSignature));
     appendWord16(bytes, version2 ? extension::kVersion2 : extension::kVersion1);
     appendWord32(bytes, static_cast<uint32_t>(fieldsEnd - extension::kHeaderSize + display.font.size() +
-                                              parts.cells.size()));
+                                              parts.cells.size() + parts.record.size()));
     appendWord16(bytes, version2 ? extension::kFieldsSizeVersion2 : extension::kFieldsSizeVersion1);
     appendWord16(bytes, static_cast<uint16_t>(rows));
     bytes.push_back(parts.selfScroll);
@@ -170,9 +175,11 @@ bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& built, s
             palette = *display.palette;
         }
         bytes.insert(bytes.end(), palette.begin(), palette.end());
+        appendWord16(bytes, static_cast<uint16_t>(parts.record.size()));
         bytes.insert(bytes.end(), display.font.begin(), display.font.end());
     }
     bytes.insert(bytes.end(), parts.cells.begin(), parts.cells.end());
+    bytes.insert(bytes.end(), parts.record.begin(), parts.record.end());
     built = std::move(bytes);
     return true;
 }

@@ -77,7 +77,10 @@ struct TallScreenParts {
     std::span<const uint8_t> cells;  // none: the extension carries no tall screen
     uint8_t selfScroll = 0;
     bool loopSong = false;  // the song starts again at its end while the player waits
-    ArtDisplay display;
+    ArtDisplay display{};
+    // The art's SAUCE record as it came (end-of-file mark, comment block,
+    // record), carried for the tool to give back; none, nothing carried.
+    std::span<const uint8_t> record{};
 };
 
 
@@ -86,7 +89,8 @@ struct TallScreenParts {
 formats::extension::Check readExtension(std::span<const uint8_t> extension, formats::extension::TallScreen& screen);
 
 // The extension that carries the tall screen: in version 1's layout, or
-// version 2's when the display asks for more than the block. False with
+// version 2's when the display asks for more than the block or there is a
+// record to carry. False with
 // `error` when the cells are not whole rows or not a tall screen's number
 // of them, or the font or palette is not one the format holds.
 bool buildExtension(const TallScreenParts& parts, std::vector<uint8_t>& extension, std::string& error);

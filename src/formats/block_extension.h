@@ -9,7 +9,7 @@
 //      the art is shown
 //   6  length: the bytes that follow these 10, a 32-bit word
 //  10  the size of the fields before the font and the cells, a 16-bit word
-//      (4 in version 1, 53 in version 2)
+//      (4 in version 1, 55 in version 2)
 //  12  the tall screen's rows, a 16-bit word: 26 or more, or 0 for none (the
 //      standard screen image is then the whole art, and the extension carries
 //      only its options)
@@ -28,10 +28,13 @@
 //      rows: 50 of 8 lines, 28 of 14)
 //  17  the palette: 16 colours of red, green, blue, each 0 to 63, for the
 //      attribute's colours 0 to 15 (all zero when bit 2 is clear)
-//  65  the font, when it has a height: 256 glyphs of that many bytes, the
+//  65  the size of the art's record, a 16-bit word: the SAUCE record the
+//      art came with (its comment block too), 0 for none
+//  67  the font, when it has a height: 256 glyphs of that many bytes, the
 //      top line first
 // Then the cells, 80 to a row, character then attribute, as the standard
-// screen image's.
+// screen image's, and in version 2 the art's record last: what the player
+// never reads, kept so the art can be given back as it came.
 //
 // Every word is little-endian. The length covers the fields, the font and
 // the cells exactly: a reader takes nothing past it and refuses a length
@@ -63,9 +66,10 @@ constexpr uint16_t kFontHeightAt = 16;
 constexpr uint16_t kPaletteAt = 17;
 constexpr uint16_t kPaletteColours = 16;
 constexpr uint16_t kPaletteSize = kPaletteColours * 3;
-constexpr uint16_t kFieldsSizeVersion2 = 53;
+constexpr uint16_t kRecordSizeAt = kPaletteAt + kPaletteSize;
+constexpr uint16_t kFieldsSizeVersion2 = 55;
 constexpr uint16_t kFontAtVersion2 = kHeaderSize + 2 + kFieldsSizeVersion2;
-static_assert(kFontAtVersion2 == kPaletteAt + kPaletteSize);
+static_assert(kFontAtVersion2 == kRecordSizeAt + 2);
 // The bytes a reader needs at hand to read the fields of any version.
 constexpr uint16_t kLargestFieldsEnd = kFontAtVersion2;
 constexpr uint8_t kLargestDacValue = 63;
@@ -79,10 +83,15 @@ constexpr uint16_t kBytesPerRow = kColumns * 2;
 constexpr uint16_t kDisplayRows = 25;
 constexpr uint16_t kMinimumRows = kDisplayRows + 1;
 constexpr uint16_t kMaximumRows = 65535;
+// The largest record a field gives: SAUCE's comment block at its longest
+// (255 lines of 64 bytes after "COMNT") and its 128-byte record, with the
+// end-of-file mark before them.
+constexpr uint16_t kLargestRecordSize = 1 + 5 + 255 * 64 + 128;
 // The largest extension there is: version 2's header and fields, its
-// tallest font, and a tall screen of the most rows a header can give.
+// tallest font, a tall screen of the most rows a header can give, and the
+// largest record.
 constexpr uint32_t kLargestSize = kFontAtVersion2 + uint32_t{kGlyphCount} * kLargestFontHeight +
-                                  uint32_t{kMaximumRows} * kBytesPerRow;
+                                  uint32_t{kMaximumRows} * kBytesPerRow + kLargestRecordSize;
 
 constexpr uint16_t kNoTallScreen = 0;
 constexpr uint8_t kLoopSong = 0x01;
@@ -109,6 +118,7 @@ enum class Check : uint8_t {
     UnknownFlags,    // a flag this version does not define
     BadFontHeight,   // over 32 scan lines
     BadPalette,      // a colour component over 63, or colours without the flag
+    BadRecordSize,   // a record larger than SAUCE's largest
     LengthMismatch,  // the length is not the fields and the cells exactly
     TrailingBytes,   // bytes past the length
 };
@@ -129,6 +139,8 @@ struct TallScreen {
     uint32_t fontSize = 0;
     uint32_t cellsAt = 0;
     uint32_t cellsSize = 0;
+    uint32_t recordAt = 0;
+    uint32_t recordSize = 0;
 };
 
 constexpr bool hasTallScreen(const TallScreen& screen) { return screen.rows != kNoTallScreen; }
@@ -191,6 +203,7 @@ constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_
         return Check::UnknownFlags;
     }
     uint8_t fontHeight = kBlockFont;
+    uint16_t recordSize = 0;
     if (version == kVersion2) {
         fontHeight = bytes[kFontHeightAt];
         if (fontHeight > kLargestFontHeight) {
@@ -202,10 +215,14 @@ constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_
                 return Check::BadPalette;
             }
         }
+        recordSize = word16(bytes + kRecordSizeAt);
+        if (recordSize > kLargestRecordSize) {
+            return Check::BadRecordSize;
+        }
     }
     const uint32_t fontSize = uint32_t{fontHeight} * kGlyphCount;
     const uint32_t cellsSize = static_cast<uint32_t>(rows) * kBytesPerRow;
-    if (length != fieldsEnd - kHeaderSize + fontSize + cellsSize) {
+    if (length != fieldsEnd - kHeaderSize + fontSize + cellsSize + recordSize) {
         return Check::LengthMismatch;
     }
     if (size - kHeaderSize != length) {
@@ -221,6 +238,8 @@ constexpr Check readTallScreen(const uint8_t* bytes, uint32_t available, uint32_
     screen.fontSize = fontSize;
     screen.cellsAt = fieldsEnd + fontSize;
     screen.cellsSize = cellsSize;
+    screen.recordAt = screen.cellsAt + cellsSize;
+    screen.recordSize = recordSize;
     return Check::Valid;
 }
 
@@ -258,6 +277,7 @@ constexpr const char* describe(Check check) {
     case Check::UnknownFlags: return "the extension sets a flag this program does not know";
     case Check::BadFontHeight: return "the extension's font is more than 32 scan lines high";
     case Check::BadPalette: return "the extension's palette holds a colour the DAC cannot show, or colours it does not use";
+    case Check::BadRecordSize: return "the extension's record of the art is larger than a SAUCE record can be";
     case Check::LengthMismatch: return "the extension's length is not that of its fields and cells";
     case Check::TrailingBytes: return "bytes follow the extension's length";
     }

@@ -49,7 +49,7 @@ TEST_F(TextshowCommand, RefusalsExitWithTwoAndSayWhy) {
          "cannot read \"" + path("missing.bin") + "\": No such file or directory"},
         {"--display none --block " + path("folder"), "it is a folder, not a file"},
         // No input is read past the largest it may be.
-        {"--display none --block /dev/zero", "is larger than the 10,531,958 bytes an extended presentation block may be"},
+        {"--display none --block /dev/zero", "is larger than the 10,548,414 bytes an extended presentation block may be"},
         {"--display none --keys entr@1", "unknown key \"entr\""},
         {"--display none --screenshot shot.png@soon", "screenshot"},
         {"--display sideways", "unknown display"},

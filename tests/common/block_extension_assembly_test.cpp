@@ -115,7 +115,7 @@ TEST(ArtDisplayExtension, ReadsBackThroughTheFormatsReader) {
             std::copy(expected.begin() + 17, expected.begin() + 65, parts.display.palette->begin());
         }
         parts.display.fontHeight = test.fontHeight;
-        parts.display.font.assign(expected.begin() + 65, expected.begin() + 65 + test.fontHeight * 256);
+        parts.display.font.assign(expected.begin() + 67, expected.begin() + 67 + test.fontHeight * 256);
         Bytes bytes;
         std::string error;
         ASSERT_TRUE(common::buildExtension(parts, bytes, error)) << error;
@@ -123,9 +123,30 @@ TEST(ArtDisplayExtension, ReadsBackThroughTheFormatsReader) {
         extension::TallScreen screen;
         EXPECT_EQ(common::readExtension(bytes, screen), extension::Check::Valid);
         if (test.rows == 65'535 && test.fontHeight == 32) {
-            EXPECT_EQ(bytes.size(), extension::kLargestSize);
+            EXPECT_EQ(bytes.size(), extension::kLargestSize - extension::kLargestRecordSize);
         }
     }
+}
+
+// A record alone asks for version 2, which carries it after the cells; one
+// larger than SAUCE's largest is refused.
+TEST(ArtDisplayExtension, CarriesTheArtsRecordLast) {
+    const Bytes record = {0x1A, 'C', 'O', 'M', 'N', 'T', 'x', 'S', 'A', 'U', 'C', 'E', '0', '0'};
+    common::TallScreenParts parts{};
+    const Bytes cells = tallCells(30);
+    parts.cells = cells;
+    parts.record = record;
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(common::buildExtension(parts, bytes, error)) << error;
+    EXPECT_EQ(bytes, testing_support::artDisplayExtension(30, 0, 0, record));
+
+    const Bytes tooLarge(extension::kLargestRecordSize + 1, 0x20);
+    parts.record = tooLarge;
+    Bytes untouched = {1, 2, 3};
+    EXPECT_FALSE(common::buildExtension(parts, untouched, error));
+    EXPECT_NE(error.find("a SAUCE record has at most 16454"), std::string::npos) << error;
+    EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
 }
 
 TEST(ArtDisplayExtension, RefusesAFontOrPaletteTheFormatCannotHold) {

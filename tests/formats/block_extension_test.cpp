@@ -131,11 +131,22 @@ TEST(BlockExtension, VersionTwoSaysHowTheArtIsShown) {
         EXPECT_EQ(extension::loopsSong(screen), (c.flags & extension::kLoopSong) != 0);
         EXPECT_EQ(screen.fontHeight, c.fontHeight);
         EXPECT_EQ(screen.paletteAt, 17u);
-        EXPECT_EQ(screen.fontAt, 65u);
+        EXPECT_EQ(screen.fontAt, 67u);
         EXPECT_EQ(screen.fontSize, c.fontHeight * 256u);
-        EXPECT_EQ(screen.cellsAt, 65u + c.fontHeight * 256u);
+        EXPECT_EQ(screen.cellsAt, 67u + c.fontHeight * 256u);
+        EXPECT_EQ(screen.recordSize, 0u);
         EXPECT_EQ(screen.cellsSize, c.rows * 160u);
     }
+}
+
+TEST(BlockExtension, TheArtsRecordComesLast) {
+    const std::vector<uint8_t> record = {0x1A, 'S', 'A', 'U', 'C', 'E', '0', '0'};
+    extension::TallScreen screen;
+    const std::vector<uint8_t> bytes = testing_support::artDisplayExtension(30, extension::kIceColours, 8, record);
+    ASSERT_EQ(check(bytes, screen), extension::Check::Valid);
+    EXPECT_EQ(screen.recordSize, record.size());
+    EXPECT_EQ(screen.recordAt, screen.cellsAt + screen.cellsSize);
+    EXPECT_EQ(screen.recordAt + screen.recordSize, bytes.size());
 }
 
 TEST(BlockExtension, AVersionOneExtensionShowsTheArtAsTheStandardBlock) {
@@ -160,7 +171,9 @@ TEST(BlockExtension, RefusesEveryVersionTwoFieldThatLies) {
         {"a flag version 2 does not know", [](auto& b) { b[15] |= 0x10; }, extension::Check::UnknownFlags},
         {"version 1's fields size", [](auto& b) { setWord16(b, 10, 4); }, extension::Check::BadFieldsSize},
         {"cut inside the palette", [](auto& b) { cutTo(b, 40); }, extension::Check::Truncated},
-        {"cut inside the font", [](auto& b) { cutTo(b, 65 + 100); }, extension::Check::Truncated},
+        {"cut inside the font", [](auto& b) { cutTo(b, 67 + 100); }, extension::Check::Truncated},
+        {"a record past the data", [](auto& b) { setWord16(b, 65, 1); }, extension::Check::LengthMismatch},
+        {"a record larger than SAUCE's", [](auto& b) { setWord16(b, 65, 16455); }, extension::Check::BadRecordSize},
     };
     for (const LyingExtension& lying : cases) {
         std::vector<uint8_t> bytes = artDisplayExtension(30, extension::kOwnPalette | extension::kIceColours, 8);

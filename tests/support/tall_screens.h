@@ -62,12 +62,13 @@ inline std::vector<uint8_t> tallScreenExtension(uint16_t rows, uint8_t selfScrol
 // A version 2 extension of `rows` rows (0 for none) that shows the art with
 // the given flags, a font of `fontHeight` lines (0 for the block's; glyph
 // g's line l is g ^ l) and, with the palette flag, colour c as (c, 63 - c,
-// c * 4 % 64), as the format lays it out.
-inline std::vector<uint8_t> artDisplayExtension(uint16_t rows, uint8_t flags, uint8_t fontHeight) {
+// c * 4 % 64), and the art's record last, as the format lays it out.
+inline std::vector<uint8_t> artDisplayExtension(uint16_t rows, uint8_t flags, uint8_t fontHeight,
+                                                const std::vector<uint8_t>& record = {}) {
     std::vector<uint8_t> bytes(extension::kSignature, extension::kSignature + 4);
     putWord16(bytes, extension::kVersion2);
     const uint32_t length = extension::kFontAtVersion2 - extension::kHeaderSize + uint32_t{fontHeight} * 256 +
-                            uint32_t{rows} * extension::kBytesPerRow;
+                            uint32_t{rows} * extension::kBytesPerRow + static_cast<uint32_t>(record.size());
     for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<uint8_t>((length >> shift) & 0xFF));
     }
@@ -82,6 +83,7 @@ inline std::vector<uint8_t> artDisplayExtension(uint16_t rows, uint8_t flags, ui
         bytes.push_back(own ? static_cast<uint8_t>(63 - colour) : uint8_t{0});
         bytes.push_back(own ? static_cast<uint8_t>(colour * 4 % 64) : uint8_t{0});
     }
+    putWord16(bytes, static_cast<uint16_t>(record.size()));
     for (uint16_t glyph = 0; glyph < 256 && fontHeight != 0; ++glyph) {
         for (uint8_t line = 0; line < fontHeight; ++line) {
             bytes.push_back(static_cast<uint8_t>(glyph ^ line));
@@ -91,6 +93,7 @@ inline std::vector<uint8_t> artDisplayExtension(uint16_t rows, uint8_t flags, ui
         const std::vector<uint8_t> cells = tallScreenRow(row);
         bytes.insert(bytes.end(), cells.begin(), cells.end());
     }
+    bytes.insert(bytes.end(), record.begin(), record.end());
     return bytes;
 }
 
