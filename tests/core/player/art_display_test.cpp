@@ -59,6 +59,8 @@ struct ArtCase {
     int width = pc::vga::kFrameWidth;  // what the frames show
     int displayRows = 25;
     int cellHeight = 16;
+    uint8_t openEffect = 0;
+    uint8_t revealEffect = formats::kFadeIn;
 };
 
 void PrintTo(const ArtCase& art, std::ostream* out) { *out << art.name; }
@@ -106,9 +108,14 @@ class WaitFrames : public pc::MachineObserver {
 public:
     explicit WaitFrames(const ArtCase& art) : art_(art), expected_(art) {}
 
-    void onPortRead(uint64_t, uint16_t port, uint8_t) override { waiting_ = waiting_ || port == 0x60; }
+    void onPortRead(uint64_t timeNs, uint16_t port, uint8_t) override {
+        if (port == 0x60 && waitNs_ == 0) {
+            waitNs_ = timeNs;
+        }
+    }
+    // Frames begun once the wait has, whole pictures of it.
     void onFrame(const pc::vga::Frame& frame) override {
-        if (!waiting_ || compared >= 65) {
+        if (waitNs_ == 0 || frame.startNs < waitNs_ || compared >= 65) {
             return;
         }
         ++compared;
@@ -126,7 +133,11 @@ public:
             for (int x = 0; x < frame.width; ++x) {
                 Rgb wanted;
                 if (expected_.colourAt(x, y, wanted) && testing_support::pixelAt(pixels, x, y) != wanted) {
-                    noteMismatch(frame, "pixel " + std::to_string(x) + "," + std::to_string(y));
+                    const Rgb shown = testing_support::pixelAt(pixels, x, y);
+                    noteMismatch(frame, "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                                            std::to_string(shown.red) + "," + std::to_string(shown.green) + "," +
+                                            std::to_string(shown.blue) + ", not " + std::to_string(wanted.red) +
+                                            "," + std::to_string(wanted.green) + "," + std::to_string(wanted.blue));
                     return;
                 }
             }
@@ -150,10 +161,12 @@ private:
 
     ArtCase art_;
     ExpectedPicture expected_;
-    bool waiting_ = false;
+    uint64_t waitNs_ = 0;
 };
 
-class ArtDisplayTest : public PlayerTest, public ::testing::WithParamInterface<ArtCase> {
+// Plays the art: the block's image and the extension's cells made of
+// artCell, no prompt, Enter 2 seconds into the wait.
+class ArtRunTest : public PlayerTest {
 protected:
     // The art's extension, its cells and the block's image made of artCell.
     std::vector<uint8_t> artExtension(const ArtCase& art) {
@@ -193,11 +206,13 @@ protected:
     std::vector<uint8_t> extension_;  // the program's, for the whole run
 };
 
+class ArtDisplayTest : public ArtRunTest, public ::testing::WithParamInterface<ArtCase> {};
+
 TEST_P(ArtDisplayTest, TheWaitShowsTheArtInItsColoursCellsAndFontWithoutBlinking) {
     const ArtCase& art = GetParam();
     WaitFrames frames(art);
     machine.addObserver(&frames);
-    const pc::RunResult result = play(art, 0, formats::kFadeIn, 0);
+    const pc::RunResult result = play(art, art.openEffect, art.revealEffect, 0);
     EXPECT_EQ(result.exitCode, 0) << result.message;
     EXPECT_EQ(frames.compared, 65);
     EXPECT_EQ(frames.mismatched, 0) << frames.firstMismatch;
@@ -218,7 +233,103 @@ INSTANTIATE_TEST_SUITE_P(
                       ArtCase{"Font8FiftyRows", 50, 0, 8, pc::vga::kFrameWidth, 50, 8},
                       ArtCase{"Font8SixtyRowsEverything", 60, kIce | kOwnPalette | kEightDots, 8,
                               pc::vga::kEightDotFrameWidth, 50, 8},
-                      ArtCase{"Font3TooLowForTheRing", 0, kIce, 3}),
+                      ArtCase{"Font3TooLowForTheRing", 0, kIce, 3},
+                      // Every way in brings all the display's rows in whole cells.
+                      ArtCase{"Font8RollIn", 50, kOwnPalette, 8, pc::vga::kFrameWidth, 50, 8, 0, formats::kRollIn},
+                      ArtCase{"Font8Unfold", 50, kOwnPalette, 8, pc::vga::kFrameWidth, 50, 8, 0, formats::kUnfold},
+                      ArtCase{"Font8WhiteFlash", 50, kOwnPalette | kIce, 8, pc::vga::kFrameWidth, 50, 8,
+                              formats::kWhiteFlash, 0},
+                      ArtCase{"Font14RollInAfterSlideDown", 40, kEightDots, 14, pc::vga::kEightDotFrameWidth, 28, 14,
+                              formats::kSlideDown, formats::kRollIn},
+                      ArtCase{"PaletteWhiteFlash", 0, kOwnPalette, 0, pc::vga::kFrameWidth, 25, 16,
+                              formats::kWhiteFlash, 0}),
     [](const ::testing::TestParamInfo<ArtCase>& param) { return param.param.name; });
+
+// The DAC as it stands at two moments: the wait's start, and the closing
+// message's mode set (after the player put back the palette it found).
+class DacMoments : public pc::MachineObserver {
+public:
+    explicit DacMoments(pc::Machine& machine) : machine_(machine) {}
+
+    void onPortRead(uint64_t, uint16_t port, uint8_t) override {
+        if (port == 0x60 && atWait.empty()) {
+            atWait = dacNow();
+        }
+    }
+    void onInterrupt(uint64_t, uint8_t number, const hw::RegisterSet& before) override {
+        if (number == kVideoInterrupt && before.ax == 0x0013 && !atWait.empty() && beforeClosingMessage.empty()) {
+            beforeClosingMessage = dacNow();
+        }
+    }
+
+    std::vector<pc::vga::DacEntry> atWait;
+    std::vector<pc::vga::DacEntry> beforeClosingMessage;
+
+private:
+    std::vector<pc::vga::DacEntry> dacNow() const {
+        std::vector<pc::vga::DacEntry> entries;
+        for (int i = 0; i < 256; ++i) {
+            entries.push_back(machine_.vga().dac().entry(static_cast<uint8_t>(i)));
+        }
+        return entries;
+    }
+    pc::Machine& machine_;
+};
+
+bool sameEntry(const pc::vga::DacEntry& a, const pc::vga::DacEntry& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+struct FadeCase {
+    std::string name;
+    uint8_t openEffect = 0;
+    uint8_t revealEffect = 0;
+    uint8_t closeEffect = 0;
+};
+
+void PrintTo(const FadeCase& fade, std::ostream* out) { *out << fade.name; }
+
+class ArtPaletteTest : public ArtRunTest, public ::testing::WithParamInterface<FadeCase> {};
+
+// The palette found is not the BIOS's, so that putting it back shows.
+pc::vga::DacEntry foundEntry(int index) {
+    return pc::vga::DacEntry{static_cast<uint8_t>(index % 64), static_cast<uint8_t>(index * 3 % 64),
+                             static_cast<uint8_t>(index * 5 % 64)};
+}
+
+TEST_P(ArtPaletteTest, FadesReachTheArtsColoursAndTheEndPutsBackThePaletteFound) {
+    const FadeCase& fade = GetParam();
+    {
+        for (int i = 0; i < 256; ++i) {
+            machine.vga().dac().setEntry(static_cast<uint8_t>(i), foundEntry(i));
+        }
+        DacMoments moments(machine);
+        machine.addObserver(&moments);
+        const ArtCase art{"", 0, kOwnPalette, 0};
+        const pc::RunResult result = play(art, fade.openEffect, fade.revealEffect, fade.closeEffect);
+        EXPECT_EQ(result.exitCode, 0) << result.message;
+        ASSERT_EQ(moments.atWait.size(), 256u);
+        ASSERT_EQ(moments.beforeClosingMessage.size(), 256u);
+        for (int i = 0; i < 256; ++i) {
+            pc::vga::DacEntry wanted = foundEntry(i);
+            for (uint8_t colour = 0; colour < 16; ++colour) {
+                if (kMode3Entries[colour] == i) {
+                    wanted = pc::vga::DacEntry{colour, static_cast<uint8_t>(63 - colour),
+                                               static_cast<uint8_t>(colour * 4 % 64)};
+                }
+            }
+            EXPECT_TRUE(sameEntry(moments.atWait[static_cast<std::size_t>(i)], wanted)) << "entry " << i << " at the wait";
+            EXPECT_TRUE(sameEntry(moments.beforeClosingMessage[static_cast<std::size_t>(i)], foundEntry(i)))
+                << "entry " << i << " at the end";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ArtPaletteTest,
+                         ::testing::Values(FadeCase{"FadeInThenFadeOut", 0, formats::kFadeIn, formats::kFadeOut},
+                                           FadeCase{"WhiteFlashBothWays", formats::kWhiteFlash, 0, formats::kWhiteFlash},
+                                           FadeCase{"DissolveUnfoldFold", formats::kDissolve, formats::kUnfold,
+                                                    formats::kFold}),
+                         [](const ::testing::TestParamInfo<FadeCase>& param) { return param.param.name; });
 
 }  // namespace
