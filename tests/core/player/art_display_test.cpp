@@ -332,4 +332,113 @@ INSTANTIATE_TEST_SUITE_P(Ways, ArtPaletteTest,
                                                     formats::kFold}),
                          [](const ::testing::TestParamInfo<FadeCase>& param) { return param.param.name; });
 
+// What a closing effect leaves in text memory and the cell heights it
+// steps through, on an 80x50 display: noted at the first whole-screen clear
+// after Enter (the effect's own, or the one after it).
+class ClosingWatch : public pc::MachineObserver {
+public:
+    explicit ClosingWatch(pc::Machine& machine) : machine_(machine) {}
+
+    void onPortRead(uint64_t, uint16_t port, uint8_t value) override {
+        entered_ = entered_ || (port == 0x60 && value == 0x1C);
+    }
+    void onPortWrite(uint64_t, uint16_t port, uint8_t value) override {
+        if (port == 0x3D4) {
+            crtcIndex_ = value;
+        } else if (port == 0x3D5 && crtcIndex_ == 0x09 && entered_ && !cleared) {
+            cellHeights.push_back(value);
+        }
+    }
+    void onInterrupt(uint64_t, uint8_t number, const hw::RegisterSet& before) override {
+        if (!entered_ || cleared || number != kVideoInterrupt || before.ax != 0x0600) {
+            return;
+        }
+        cleared = true;
+        clearedLastRow = before.dx >> 8;
+        for (uint32_t i = 0; i < 50 * 160; ++i) {
+            text.push_back(machine_.memory().read8(pc::kTextMemoryStart + i));
+        }
+    }
+
+    bool cleared = false;
+    int clearedLastRow = 0;
+    std::vector<uint8_t> text;
+    std::vector<uint8_t> cellHeights;
+
+private:
+    pc::Machine& machine_;
+    bool entered_ = false;
+    uint8_t crtcIndex_ = 0;
+};
+
+class ArtClosingTest : public ArtRunTest, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(ArtClosingTest, EveryClosingEffectReachesAllFiftyRows) {
+    const uint8_t effect = GetParam();
+    ClosingWatch watch(machine);
+    machine.addObserver(&watch);
+    const ArtCase art{"", 50, kOwnPalette, 8};
+    const pc::RunResult result = play(art, 0, formats::kFadeIn, effect);
+    EXPECT_EQ(result.exitCode, 0) << result.message;
+    ASSERT_TRUE(watch.cleared);
+    EXPECT_EQ(watch.clearedLastRow, 49);
+    const auto rowOf = [&watch](std::size_t offset) { return offset / 160; };
+    for (std::size_t offset = 0; offset < watch.text.size(); ++offset) {
+        const uint8_t byte = watch.text[offset];
+        if (effect == formats::kDissolve && offset % 2 == 0) {
+            ASSERT_EQ(byte, ' ') << "row " << rowOf(offset);
+        } else if (effect == formats::kScrollOff || effect == formats::kSlideDown) {
+            ASSERT_EQ(byte, 0) << "row " << rowOf(offset);
+        }
+    }
+    if (effect == formats::kFold) {
+        EXPECT_EQ(watch.cellHeights, (std::vector<uint8_t>{7, 6, 5, 4, 3, 2, 1}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, ArtClosingTest,
+                         ::testing::Values(formats::kDissolve, formats::kFadeOut, formats::kScrollOff,
+                                           formats::kSlideDown, formats::kFold, formats::kWhiteFlash));
+
+// The tall screen in 8-line cells: End takes the display to the art's last
+// 50 rows, whole and in order.
+TEST_F(ArtRunTest, ATallScreenInEightLineCellsScrollsToItsLastFiftyRows) {
+    const ArtCase art{"", 130, kOwnPalette, 8};
+    struct LastFrame : pc::MachineObserver {
+        explicit LastFrame(pc::Machine& machine) : machine_(machine) {}
+        void onPortRead(uint64_t, uint16_t port, uint8_t value) override {
+            entered = entered || (port == 0x60 && value == 0x1C);
+        }
+        void onFrame(const pc::vga::Frame& frame) override {
+            if (entered) {
+                return;
+            }
+            rows.clear();
+            for (int y = 0; y < 400; y += 8) {
+                std::vector<uint8_t> cells(160);
+                for (uint32_t i = 0; i < 160; ++i) {
+                    cells[i] = machine_.memory().read8(pc::kTextMemoryStart + (frame.lines[y].rowAddress * 2 + i) % 0x8000);
+                }
+                rows.push_back(cells);
+            }
+        }
+        pc::Machine& machine_;
+        bool entered = false;
+        std::vector<std::vector<uint8_t>> rows;
+    } last(machine);
+    machine.addObserver(&last);
+    const uint8_t end[] = {0xE0, 0x4F};
+    const uint8_t endRelease[] = {0xE0, 0xCF};
+    machine.keyboard().scheduleBytesAfterFirstRead(300'000'000, end);
+    machine.keyboard().scheduleBytesAfterFirstRead(400'000'000, endRelease);
+    const pc::RunResult result = play(art, 0, formats::kFadeIn, 0);
+    EXPECT_EQ(result.exitCode, 0) << result.message;
+    ASSERT_EQ(last.rows.size(), 50u);
+    for (int row = 0; row < 50; ++row) {
+        const auto cell = artCell(80 + row, 1);
+        EXPECT_EQ(last.rows[static_cast<std::size_t>(row)][2], cell[0]) << "display row " << row;
+        EXPECT_EQ(last.rows[static_cast<std::size_t>(row)][3], cell[1]) << "display row " << row;
+    }
+}
+
 }  // namespace
