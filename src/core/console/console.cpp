@@ -1,6 +1,7 @@
 #include "core/console/console.h"
 
 #include "core/state.h"
+#include "core/video/text_display.h"
 
 namespace core {
 
@@ -14,7 +15,6 @@ constexpr uint8_t kVideoInterrupt = 0x10;
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kCtrlBreakInterrupt = 0x1B;
 constexpr uint8_t kLastColumn = 79;  // 0-based
-constexpr uint8_t kLastRow = 24;     // 0-based
 // BIOS data area: current video mode.
 constexpr hw::FarAddress kBiosVideoMode{0x0040, 0x0049};
 
@@ -25,6 +25,9 @@ TEXTSHOW_STATE bool ctrlBreakVectorTaken;
 // The console's own Ctrl-Break handler does nothing: a break never
 // interrupts the presentation.
 void ignoreCtrlBreak() {}
+
+// The display's last row, 0-based: 24, or more in the art's own low cells.
+uint8_t lastRow() { return static_cast<uint8_t>(displayRows() - 1); }
 
 struct CursorPosition {
     uint8_t column = 0;  // 0-based
@@ -51,12 +54,12 @@ void scrollScreenUp(uint8_t lines) {
     registers.ax = hw::makeWord(0x06, lines);
     hw::setHighByte(registers.bx, textAttr);
     registers.cx = 0x0000;
-    registers.dx = hw::makeWord(kLastRow, kLastColumn);
+    registers.dx = hw::makeWord(lastRow(), kLastColumn);
     callInterrupt(kVideoInterrupt, registers);
 }
 
 void lineFeed(CursorPosition& position) {
-    if (position.row == kLastRow) {
+    if (position.row == lastRow()) {
         scrollScreenUp(1);
     } else {
         ++position.row;
@@ -137,7 +140,7 @@ void initConsole() {
 }
 
 void gotoXY(uint8_t column, uint8_t row) {
-    if (column < 1 || column > 80 || row < 1 || row > 25) {
+    if (column < 1 || column > 80 || row < 1 || row > displayRows()) {
         return;
     }
     placeCursor(CursorPosition{static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1)});

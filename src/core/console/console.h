@@ -2,7 +2,8 @@
 
 // Text console services: cursor placement, writing with the current text
 // attribute, line ends with scrolling, clearing, millisecond delays, program
-// exit and software interrupts. Positions are 1-based (column 1-80, row 1-25);
+// exit and software interrupts. Positions are 1-based (column 1-80, row 1-25,
+// or to the last of the display's rows when the art's own cells make more);
 // the console's window is always the whole screen.
 
 #include <stdint.h>

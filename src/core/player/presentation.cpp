@@ -5,12 +5,14 @@
 #include "core/console/console.h"
 #include "core/hw/hw.h"
 #include "core/music/music_driver.h"
+#include "core/player/art_display.h"
 #include "core/player/closing_message.h"
 #include "core/player/prompt.h"
 #include "core/state.h"
 #include "core/video/clear_effects.h"
 #include "core/video/fades.h"
 #include "core/video/reveal_effects.h"
+#include "core/video/text_display.h"
 #include "core/video/video_access.h"
 #include "formats/cmf_header.h"
 #include "formats/presentation_options.h"
@@ -51,6 +53,21 @@ void loadCustomFont() {
     setMaxScanLine(kCellHeightForCustomFont);
 }
 
+// The font the art is shown in: its extension's, when it brings one, else
+// the block's own when the option asks. True when one was loaded, whose mode
+// set brought back the default palette.
+bool loadShownFont() {
+    if (artBringsFont()) {
+        loadArtFont();
+        return true;
+    }
+    if (customFontFlag() == formats::kCustomFontOn) {
+        loadCustomFont();
+        return true;
+    }
+    return false;
+}
+
 void runClearEffectOption(uint8_t effect) {
     if (effect >= kFirstClearEffect && effect <= kLastClearEffect) {
         runClearEffect(static_cast<uint8_t>(effect - 1));
@@ -58,17 +75,19 @@ void runClearEffectOption(uint8_t effect) {
 }
 
 // The opening white flash: fade to white, put the image in place unseen
-// (loading the font meanwhile when asked), fade back into the colours found.
+// (loading the font and setting the art's cells meanwhile when asked), fade
+// back into the colours found, or the art's own.
 void openingWhiteFlash() {
     readPalette(flashPalette);
     fillBytes(targetPalette.bytes, 63, sizeof targetPalette.bytes);
     fadePalette(targetPalette);
-    if (customFontFlag() == formats::kCustomFontOn) {
-        loadCustomFont();
+    if (loadShownFont()) {
         // The font load's mode set brought the default palette back.
         writePalette(targetPalette);
     }
-    hw::copyToText(0, screenCopy.bytes, sizeof screenCopy.bytes);
+    setArtCells();
+    putArtColours(flashPalette);
+    copyDisplayImage(screenCopy);
     fadePalette(flashPalette);
 }
 
@@ -90,6 +109,7 @@ void runPresentation() {
     readPalette(savedPalette);
     copyBytes(screenCopy.bytes, &presentationBlock[kScreenImageOffset], kScreenImageSize);
     copyBytes(optionsCopy, &presentationBlock[kOptionsOffset], sizeof optionsCopy);
+    findArtDisplay();
 
     // Opening.
     const uint8_t openEffect = optionsCopy[kOpenEffectIndex];
@@ -97,9 +117,9 @@ void runPresentation() {
         openingWhiteFlash();
     } else {
         runClearEffectOption(openEffect);
-        if (customFontFlag() == formats::kCustomFontOn) {
-            loadCustomFont();
-        }
+        loadShownFont();
+        setArtCells();
+        writeArtColours();
         const uint8_t revealEffect = optionsCopy[kRevealEffectIndex];
         if (revealEffect >= kFirstRevealEffect && revealEffect <= kLastRevealEffect) {
             runRevealEffect(static_cast<uint8_t>(revealEffect - 1), screenCopy);
@@ -118,6 +138,8 @@ void runPresentation() {
     }
     clearScreen();
     writePalette(savedPalette);
+    // The closing message's mode set brings back the standard display.
+    resetDisplayShape();
     runClosingMessage();
 
     // Shutdown.

@@ -4,6 +4,7 @@
 #include "core/hw/hw.h"
 #include "core/player/presentation.h"
 #include "core/player/song_loop.h"
+#include "core/player/found_extension.h"
 #include "core/player/tall_screen.h"
 #include "core/short_string.h"
 #include "core/state.h"

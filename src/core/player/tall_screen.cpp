@@ -3,11 +3,13 @@
 #include "core/block/block.h"
 #include "core/console/console.h"
 #include "core/hw/hw.h"
+#include "core/player/found_extension.h"
 #include "core/player/presentation.h"
 #include "core/player/prompt.h"
 #include "core/player/scroll_motion.h"
 #include "core/player/song_loop.h"
 #include "core/state.h"
+#include "core/video/text_display.h"
 #include "core/video/video_access.h"
 #include "formats/block_extension.h"
 #include "formats/block_layout.h"
@@ -21,12 +23,14 @@ namespace extension = formats::extension;
 
 // 2 x 102 rows of 160 bytes: 32,640 of text memory's 32,768.
 constexpr uint16_t kRingRows = 102;
+// The scan lines the display shows in 16-line cells or the block's own
+// font's (its 14-line cells fill the display past a 28th row).
 constexpr uint16_t kDisplayLines = 400;
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kBlankAttribute = 0x07;
 
 struct TallScreenWait {
-    extension::TallScreen screen;
+    const extension::TallScreen* screen = nullptr;
     ScrollMotion motion;
     uint16_t windowRows = 0;  // the rows the display can touch, part rows included
     uint16_t shownTop = 0;    // the top row of the window text memory holds
@@ -39,22 +43,30 @@ struct TallScreenWait {
 // block's run finds its data where it always has.
 TEXTSHOW_PRIVATE_STATE TallScreenWait wait;
 
-// The cells' height: 14 lines under the block's own font, else 16.
+// The cells' height: the art's font's, when it brings one; 14 lines under
+// the block's own font, else 16.
 uint8_t rowHeight() {
+    if (artCellsShown()) {
+        return displayCellHeight();
+    }
     const bool customFont = presentationBlock[formats::kOptionsOffset + formats::kCustomFontFlagIndex] ==
                             formats::kCustomFontOn;
     return customFont ? static_cast<uint8_t>(kCellHeightForCustomFont + 1) : uint8_t{16};
 }
 
+// The scan lines the display shows: the rows of the art's font's cells
+// fill 400 lines or a few less (392 of 14-line cells).
+uint16_t shownLines() { return artCellsShown() ? displayLines() : kDisplayLines; }
+
 uint16_t ringSlot(uint16_t row) { return static_cast<uint16_t>(row % kRingRows); }
 uint16_t slotOffset(uint16_t slot) { return static_cast<uint16_t>(slot * kRowBytes); }
 
 uint32_t rowCellsAt(uint16_t row) {
-    return wait.screen.cellsAt + static_cast<uint32_t>(row) * kRowBytes;
+    return wait.screen->cellsAt + static_cast<uint32_t>(row) * kRowBytes;
 }
 
 void copyRowToSlot(uint16_t row, uint16_t slot) {
-    if (row < wait.screen.rows) {
+    if (row < wait.screen->rows) {
         hw::copyExtensionToText(slotOffset(slot), rowCellsAt(row), kRowBytes);
     }
 }
@@ -144,7 +156,8 @@ void showFromSlot(uint16_t slot) {
 // moved. A window that overlaps the start is first shown from its second
 // copy.
 void settleAtTextStart(uint8_t rowHeight) {
-    const auto visibleRows = static_cast<uint16_t>((kDisplayLines + rowHeight - 1) / rowHeight);
+    const auto visibleRows = static_cast<uint16_t>((shownLines() + rowHeight - 1) / rowHeight);
+    const uint16_t rows = displayRows();
     uint16_t slot = windowSlot(wait.shownTop);
     if (slot != 0 && slot < visibleRows) {
         hw::moveText(slotOffset(slot), slotOffset(static_cast<uint16_t>(slot + kRingRows)),
@@ -153,12 +166,13 @@ void settleAtTextStart(uint8_t rowHeight) {
         showFromSlot(slot);
     }
     if (slot != 0) {
-        hw::moveText(slotOffset(slot), 0, static_cast<uint16_t>(kScreenRows * kRowBytes));
+        hw::moveText(slotOffset(slot), 0, static_cast<uint16_t>(rows * kRowBytes));
     }
-    // Rows past the 25th show only with cells under 16 lines; the closing
-    // effects clear 25 rows, so the rest go blank here.
-    if (visibleRows > kScreenRows) {
-        blankSlots(kScreenRows, static_cast<uint16_t>(visibleRows - kScreenRows));
+    // Rows past the display's (25, or the art's font's) show only with the
+    // block's font's 14-line cells; the closing effects clear the display's
+    // rows, so the rest go blank here.
+    if (visibleRows > rows) {
+        blankSlots(rows, static_cast<uint16_t>(visibleRows - rows));
     }
     if (slot != 0) {
         showFromSlot(0);
@@ -167,41 +181,19 @@ void settleAtTextStart(uint8_t rowHeight) {
 
 }  // namespace
 
-bool findExtension() {
-    const uint32_t size = hw::extensionSize();
-    if (size == 0) {
-        return false;
-    }
-    // The header first, then the fields its version has: a version 1
-    // extension costs the reads it always has.
-    uint8_t header[extension::kLargestFieldsEnd] = {};
-    uint16_t wanted = extension::kHeaderSize;
-    for (uint16_t i = 0; i < wanted && i < size; ++i) {
-        header[i] = hw::readExtension(i);
-        if (i + 1 == extension::kHeaderSize) {
-            wanted = extension::word16(header + extension::kVersionAt) == extension::kVersion2
-                         ? extension::kFontAtVersion2
-                         : extension::kCellsAtVersion1;
-        }
-    }
-    const uint32_t available = size < wanted ? size : wanted;
-    return extension::readTallScreen(header, available, size, wait.screen) == extension::Check::Valid;
-}
-
-bool extensionHasTallScreen() { return extension::hasTallScreen(wait.screen); }
-
-bool extensionLoopsSong() { return extension::loopsSong(wait.screen); }
-
 void runTallScreenPrompt() {
+    wait.screen = &foundExtension();
     const uint8_t height = rowHeight();
     const uint8_t promptRow = optionsCopy[formats::kPromptRowIndex];
     beginPrompt();
-    wait.windowRows = static_cast<uint16_t>(kDisplayLines / height + 2);
-    beginScrollMotion(wait.motion, wait.screen.rows, height, kDisplayLines, wait.screen.selfScroll);
-    // The display shows the first rows as the reveal left them; their
-    // second copies, and the rows past them, are written now.
+    const uint16_t lines = shownLines();
+    wait.windowRows = static_cast<uint16_t>(lines / height + 2);
+    beginScrollMotion(wait.motion, wait.screen->rows, height, lines, wait.screen->selfScroll);
+    // The display shows its rows as the reveal left them; their second
+    // copies, and the rows past them, are written now.
+    const uint16_t revealedRows = displayRows();
     for (uint16_t row = 0; row < wait.windowRows; ++row) {
-        if (row >= kScreenRows) {
+        if (row >= revealedRows) {
             copyRowToSlot(row, ringSlot(row));
         }
         copyRowToSlot(row, static_cast<uint16_t>(ringSlot(row) + kRingRows));

@@ -7,17 +7,13 @@
 // stays on its row. Text memory holds 102 rows of the art twice over, each
 // row at its place in a ring of 102 rows and again 102 rows on, so the
 // display's window of the ring is always in one piece; a row is written as
-// it comes into that window, where the display does not show it yet.
+// it comes into that window, where the display does not show it yet. In the
+// cells of the art's own font the window holds the display's rows (50 of 8
+// lines) and two more, so fonts of 4 lines or more (100 rows) fit the ring.
 
 #include <stdint.h>
 
 namespace core {
-
-// Whether the program carries a valid extension; it notes what the
-// extension describes for the wait.
-bool findExtension();
-bool extensionHasTallScreen();
-bool extensionLoopsSong();
 
 // The Enter wait over the tall screen found (keeping a looping song going).
 // It ends with the display back at the start of text memory,

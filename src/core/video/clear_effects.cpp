@@ -7,21 +7,21 @@
 #include "core/types.h"
 #include "core/video/fades.h"
 #include "core/video/row_by_row_rise.h"
+#include "core/video/text_display.h"
 #include "core/video/video_access.h"
 
 namespace core {
 
 namespace {
 
-constexpr uint16_t kScreenBytes = kScreenRows * kRowBytes;
-
 // Every character steps toward the space, all cells at once, as fast as
 // the processor goes: codes below the space (compared as signed bytes, so
 // 0x80-0xFF too) count up, the others down. Attributes stay.
 void dissolve() {
+    const uint16_t screenBytes = displayBytes();
     for (;;) {
         uint16_t changes = 0;
-        for (uint16_t offset = 0; offset < kScreenBytes; offset = static_cast<uint16_t>(offset + 2)) {
+        for (uint16_t offset = 0; offset < screenBytes; offset = static_cast<uint16_t>(offset + 2)) {
             const uint8_t code = hw::readText(offset);
             if (code == 0x20) {
                 continue;
@@ -45,34 +45,40 @@ void fadeOut() {
 }
 
 // The picture scrolls smoothly up and off the top: the bottom row is zeroed
-// before each scroll (so nothing of it reaches row 24) and once at the end.
+// before each scroll (so nothing of it reaches the row above) and once at
+// the end.
 void scrollOff() {
-    riseRowByRow([](uint8_t) { hw::fillText(kBottomRowOffset, 0, kRowBytes); });
-    hw::fillText(kBottomRowOffset, 0, kRowBytes);
+    const uint16_t bottom = bottomRowOffset();
+    riseRowByRow([bottom](uint16_t) { hw::fillText(bottom, 0, kRowBytes); });
+    hw::fillText(bottom, 0, kRowBytes);
 }
 
 // Blank rows are pushed in at the top and the content slides down off the
-// bottom, into the text memory past the displayed page.
+// bottom, into the text memory past the displayed page: one row more than
+// the display holds, so the last one leaves it too.
 void slideDown(const uint8_t (&blankRow)[kRowBytes]) {
-    for (uint16_t step = 0; step < 26; ++step) {
+    const uint16_t screenBytes = displayBytes();
+    const auto steps = static_cast<uint16_t>(displayRows() + 1);
+    for (uint16_t step = 0; step < steps; ++step) {
         const auto top = static_cast<uint16_t>(step * kRowBytes);
         hw::copyToText(top, blankRow, kRowBytes);
-        hw::moveText(top, static_cast<uint16_t>(top + kRowBytes), kScreenBytes);
+        hw::moveText(top, static_cast<uint16_t>(top + kRowBytes), screenBytes);
         waitRetrace();
         delay(10);
     }
 }
 
-// The cells shrink from 16 scan lines to 2, the screen is cleared and the
-// cell height comes back.
+// The cells shrink from their height (16 scan lines, or the art's font's)
+// to 2, the screen is cleared and the cell height comes back.
 void fold() {
-    for (uint8_t height = 15; height >= 1; --height) {
+    const auto tallest = static_cast<uint8_t>(displayCellHeight() - 1);
+    for (uint8_t height = tallest; height >= 1; --height) {
         setMaxScanLine(height);
         waitRetrace();
         delay(15);
     }
     clearScreen();
-    setMaxScanLine(15);
+    setMaxScanLine(tallest);
 }
 
 }  // namespace

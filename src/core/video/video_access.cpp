@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint8_t kVideoInterrupt = 0x10;
 constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint16_t kGlyphs = 256;
 
 // The one register set of the layer, used by hideCursor and showCursor.
 TEXTSHOW_STATE hw::RegisterSet cursorRegisters;
@@ -111,6 +112,33 @@ void loadFont(const FontImage& font) {
     registers.es = table.segment;
     registers.bp = table.offset;
     callInterrupt(kVideoInterrupt, registers);
+}
+
+// The glyphs go to the BIOS in pieces that fit loadFont's copy: all 256 of
+// 16 lines or fewer, 128 at a time of 17 to 32. Each piece's 1110h call
+// sets the cells' height and the display's rows for it again, the same way.
+void loadExtensionFont(uint32_t fontAt, uint8_t height) {
+    hw::RegisterSet registers;
+    registers.ax = 0x0500;
+    callInterrupt(kVideoInterrupt, registers);
+    registers.ax = 0x0003;
+    callInterrupt(kVideoInterrupt, registers);
+    const auto perPiece = static_cast<uint16_t>(sizeof fontToLoad.bytes / height);
+    for (uint16_t first = 0; first < kGlyphs; first = static_cast<uint16_t>(first + perPiece)) {
+        const uint16_t count = kGlyphs - first < perPiece ? static_cast<uint16_t>(kGlyphs - first) : perPiece;
+        const uint32_t pieceAt = fontAt + static_cast<uint32_t>(first) * height;
+        for (uint16_t i = 0; i < count * height; ++i) {
+            fontToLoad.bytes[i] = hw::readExtension(pieceAt + i);
+        }
+        const hw::FarAddress table = hw::farAddressOf(&fontToLoad);
+        registers.ax = 0x1110;
+        registers.bx = hw::makeWord(height, 0x00);
+        registers.cx = count;
+        registers.dx = first;
+        registers.es = table.segment;
+        registers.bp = table.offset;
+        callInterrupt(kVideoInterrupt, registers);
+    }
 }
 
 void maskKeyboardLine() {

@@ -48,6 +48,9 @@ void resetTextMode();
 void hideCursor();
 void showCursor();
 void loadFont(const FontImage& font);
+// The same for 256 glyphs of `height` lines (1-32) at `fontAt` in the
+// extension: cells that high, and the display's rows 400 / height.
+void loadExtensionFont(uint32_t fontAt, uint8_t height);
 
 void maskKeyboardLine();
 void unmaskKeyboardLine();

@@ -96,6 +96,11 @@ void Vga::writePort(uint16_t port, uint8_t value) {
         }
         attributeFlipFlopData_ = !attributeFlipFlopData_;
         break;
+    // Bits 2-3 select the dot clock: 25.175 MHz for 640-dot lines (8-dot
+    // cells), 28.322 MHz for 720. The line timing stays on the 28.322 MHz
+    // grid either way (timing.h): 100 character clocks of 8 dots at 25.175
+    // MHz last 31.778 us, of 9 dots at 28.322 MHz 31.777 us, under 0.001%
+    // apart, far below what a frame's timing or any test can see.
     case 0x3C2: miscOutput_ = value; break;
     case 0x3C4: sequencerIndex_ = value; break;
     case 0x3C5:
