@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "author/commands/web_page_parts.h"
 #include "support/synthetic_frame.h"
 
 namespace {
@@ -52,6 +55,23 @@ TEST(WebPoster, TheFaviconIsTheMiddleSquareOfTheFourByThreePicture) {
         const author::PosterImage icon = author::faviconOf(poster, 4);
         ASSERT_EQ(icon.pixels.size(), 16u);
         EXPECT_EQ(std::count(icon.pixels.begin(), icon.pixels.end(), grey), 16);
+    }
+}
+
+// A link preview is told the poster's own size.
+TEST(WebPoster, TheLinkPreviewGivesThePostersSize) {
+    const std::string head = "<head>\n<title>textshow</title>\n</head>\n";
+    for (const int width : {pc::vga::kFrameWidth, pc::vga::kEightDotFrameWidth}) {
+        author::PosterImage poster;
+        poster.width = width;
+        poster.height = pc::vga::kFrameHeight;
+        const std::vector<uint8_t> bytes =
+            author::pageWithHead(std::vector<uint8_t>(head.begin(), head.end()), author::PageTexts{}, "", poster, "");
+        const std::string page(bytes.begin(), bytes.end());
+        EXPECT_NE(page.find("<meta property=\"og:image:width\" content=\"" + std::to_string(width) + "\">"),
+                  std::string::npos)
+            << page;
+        EXPECT_NE(page.find(R"(<meta property="og:image:height" content="400">)"), std::string::npos) << page;
     }
 }
 
