@@ -79,7 +79,7 @@ void describeOptions(CLI::App& cli, Options& options) {
                        return true;
                    });
     cli.add_flag("--integer-scale", options.integerScale,
-                 "sharp pixels: the 720x400 frame scaled by whole\nnumbers, square pixels, no smoothing");
+                 "sharp pixels: the frame (720x400, 640x400 of 8-dot\ncells) scaled by whole numbers, square pixels, no\nsmoothing");
     cli.add_flag("--fullscreen", options.fullscreen, "start the window fullscreen");
     cli.add_flag("--mute", options.mute, "no sound in a window or terminal run");
     cli.add_flag("--stats", options.stats,

@@ -27,9 +27,11 @@ struct PictureArea {
 };
 
 // Returns how many pixels were checked; adds a failure for each that
-// differs (the first few named).
+// differs (the first few named). The frame's lines lie kFrameWidth apart;
+// the picture shows the first `frameWidth` dots of each (640 for 8-dot
+// cells).
 inline int expectScaledFrame(const std::vector<uint32_t>& picture, int pictureWidth, PictureArea area,
-                             const std::vector<uint32_t>& frame) {
+                             const std::vector<uint32_t>& frame, int frameWidth = pc::vga::kFrameWidth) {
     using pc::vga::kFrameHeight;
     using pc::vga::kFrameWidth;
     int checked = 0;
@@ -37,12 +39,12 @@ inline int expectScaledFrame(const std::vector<uint32_t>& picture, int pictureWi
     for (int y = area.y; y < area.y + area.height; ++y) {
         const int sourceY = static_cast<int>((y - area.y + 0.5) * kFrameHeight / area.height);
         for (int x = area.x; x < area.x + area.width; ++x) {
-            const int sourceX = static_cast<int>((x - area.x + 0.5) * kFrameWidth / area.width);
+            const int sourceX = static_cast<int>((x - area.x + 0.5) * frameWidth / area.width);
             const uint32_t colour = frame[static_cast<std::size_t>(sourceY * kFrameWidth + sourceX)];
             bool flat = true;
             for (int dy = -1; dy <= 1 && flat; ++dy) {
                 for (int dx = -1; dx <= 1 && flat; ++dx) {
-                    const int sx = std::clamp(sourceX + dx, 0, kFrameWidth - 1);
+                    const int sx = std::clamp(sourceX + dx, 0, frameWidth - 1);
                     const int sy = std::clamp(sourceY + dy, 0, kFrameHeight - 1);
                     flat = frame[static_cast<std::size_t>(sy * kFrameWidth + sx)] == colour;
                 }

@@ -80,7 +80,7 @@ int runWeb(const WebRequest& request) {
         reportError(error);
         return kExitOutput;
     }
-    const std::vector<uint8_t> page = pageWithHead(files.page, texts, favicon, baseUrl);
+    const std::vector<uint8_t> page = pageWithHead(files.page, texts, favicon, poster, baseUrl);
     const std::string json = presentationJson(texts);
     // The module last: a page whose module is missing says so, rather than
     // playing another presentation.

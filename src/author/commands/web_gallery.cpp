@@ -204,7 +204,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
             !common::writeFileAtomically((folder / (name + ".block")).string(),
                                            common::extendedBlockBytes(entry.presentation), error) ||
             !common::writeFileAtomically((folder / (name + ".html")).string(),
-                                           pageWithHead(files.page, entry.texts, favicon, baseUrl, posterFile,
+                                           pageWithHead(files.page, entry.texts, favicon, entry.poster, baseUrl, posterFile,
                                                         name + ".html", moreHead,
                                                         downloads.empty() ? "" : downloadsHtml(downloads)),
                                            error) ||

@@ -136,9 +136,10 @@ bool checkBaseUrl(const std::string& url, std::string& base, std::string& error)
 }
 
 std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
-                                  const std::string& favicon, const std::string& baseUrl,
-                                  const std::string& posterFile, const std::string& pageFile,
-                                  const std::string& moreHead, const std::string& downloads) {
+                                  const std::string& favicon, const PosterImage& posterImage,
+                                  const std::string& baseUrl, const std::string& posterFile,
+                                  const std::string& pageFile, const std::string& moreHead,
+                                  const std::string& downloads) {
     std::string page(templatePage.begin(), templatePage.end());
     const std::string poster = baseUrl + posterFile;
     const std::string title = htmlEscaped(texts.pageTitle);
@@ -149,7 +150,8 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
     head += "<meta property=\"og:title\" content=\"" + title + "\">\n";
     head += "<meta property=\"og:description\" content=\"" + description + "\">\n";
     head += "<meta property=\"og:image\" content=\"" + htmlEscaped(poster) + "\">\n";
-    head += "<meta property=\"og:image:width\" content=\"720\">\n<meta property=\"og:image:height\" content=\"400\">\n";
+    head += "<meta property=\"og:image:width\" content=\"" + std::to_string(posterImage.width) +
+            "\">\n<meta property=\"og:image:height\" content=\"" + std::to_string(posterImage.height) + "\">\n";
     if (!baseUrl.empty()) {
         head += "<meta property=\"og:url\" content=\"" + htmlEscaped(baseUrl + pageFile) + "\">\n";
     }

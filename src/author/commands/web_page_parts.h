@@ -63,11 +63,12 @@ bool checkBaseUrl(const std::string& url, std::string& base, std::string& error)
 // The template's page with its title, favicon and link preview filled in:
 // what the template has as "<title>textshow</title>" and "<link rel=\"icon\"
 // href=\"data:,\">" is replaced; a template without them keeps its own.
+// The link preview gives `poster`'s size (640 wide for 8-dot cells);
 // `posterFile` replaces the page's poster.png; `pageFile` is the page's own
 // name under `baseUrl`; `moreHead` follows the link preview; `downloads`
 // takes the place of the template's empty <nav id="downloads" hidden></nav>.
 std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
-                                  const std::string& favicon, const std::string& baseUrl,
+                                  const std::string& favicon, const PosterImage& poster, const std::string& baseUrl,
                                   const std::string& posterFile = kPosterFile, const std::string& pageFile = "",
                                   const std::string& moreHead = "", const std::string& downloads = "");
 

@@ -21,8 +21,8 @@ class PosterCapture : public pc::MachineObserver {
 public:
     void onFrame(const pc::vga::Frame& frame) override {
         // A frame like the one before changes nothing kept.
-        if (!enterSeen_ && (frame.changed || pixels_.empty())) {
-            pixels_.assign(frame.rgba(), frame.rgba() + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+        if (!enterSeen_ && (frame.changed || frame.width != poster_.width || poster_.pixels.empty())) {
+            poster_ = pictureOf(frame);
         }
     }
     void onPortRead(uint64_t /*timeNs*/, uint16_t port, uint8_t value) override {
@@ -30,11 +30,11 @@ public:
             enterSeen_ = true;
         }
     }
-    bool ready() const { return enterSeen_ && !pixels_.empty(); }
-    std::vector<uint32_t>& pixels() { return pixels_; }
+    bool ready() const { return enterSeen_ && !poster_.pixels.empty(); }
+    PosterImage& poster() { return poster_; }
 
 private:
-    std::vector<uint32_t> pixels_;
+    PosterImage poster_;
     bool enterSeen_ = false;
 };
 
@@ -59,16 +59,28 @@ bool renderPoster(const common::ExtendedBlock& presentation, PosterImage& poster
         error = "the presentation never waited for Enter, so it has no screen to show as a poster";
         return false;
     }
-    poster.pixels = std::move(capture.pixels());
-    poster.width = pc::vga::kFrameWidth;
-    poster.height = pc::vga::kFrameHeight;
+    poster = std::move(capture.poster());
     return true;
 }
 
+PosterImage pictureOf(const pc::vga::Frame& frame) {
+    PosterImage picture;
+    picture.width = frame.width;
+    picture.height = pc::vga::kFrameHeight;
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    for (int line = 0; line < picture.height; ++line) {
+        const uint32_t* shown = frame.rgba() + static_cast<std::size_t>(line) * pc::vga::kFrameWidth;
+        std::copy(shown, shown + picture.width,
+                  picture.pixels.begin() + static_cast<std::ptrdiff_t>(line) * picture.width);
+    }
+    return picture;
+}
+
 PosterImage faviconOf(const PosterImage& poster, int side) {
-    // The screen's 4:3 picture is 720 frame columns wide for 400 rows, so a
-    // square of it is 400 rows by 540 columns.
-    const int columns = std::min(poster.width, poster.height * 720 / 400 * 3 / 4);
+    // The screen shows the poster at 4:3 whatever its width in dots (720,
+    // or 640 for 8-dot cells), so a square of it is all its rows by three
+    // quarters of its columns.
+    const int columns = poster.width * 3 / 4;
     const int left = (poster.width - columns) / 2;
     PosterImage icon;
     icon.width = side;

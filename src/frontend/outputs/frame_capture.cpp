@@ -17,6 +17,10 @@ constexpr uint16_t kKeyboardDataPort = 0x60;
 
 }  // namespace
 
+bool writeFramePng(const std::string& path, const pc::vga::Frame& frame, std::string& error) {
+    return writePng(path, frame.rgba(), frame.width, pc::vga::kFrameHeight, pc::vga::kFrameWidth, error);
+}
+
 bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request, std::string& error) {
     const std::size_t at = text.rfind('@');
     ScreenshotRequest parsed;
@@ -60,7 +64,7 @@ bool FrameCapture::prepare(std::string& error) {
 
 void FrameCapture::writeScreenshot(const ScreenshotRequest& request, const pc::vga::Frame& frame) {
     std::string error;
-    if (writePng(request.path, frame.rgba(), pc::vga::kFrameWidth, pc::vga::kFrameHeight, error)) {
+    if (writeFramePng(request.path, frame, error)) {
         written_.push_back(request.path);
     } else {
         errors_.push_back(error);
@@ -73,7 +77,7 @@ void FrameCapture::writeFrameFile(const pc::vga::Frame& frame) {
     const std::string path = (std::filesystem::path(framesFolder_) / name).string();
     std::string error;
     bool ok = false;
-    if (!frame.changed && !lastFramePath_.empty()) {
+    if (!frame.changed && frame.width == lastFrameWidth_ && !lastFramePath_.empty()) {
         // The same picture as the frame before: copy its file, through a
         // temporary so no half-copied frame is left.
         const std::string temporary = path + ".tmp";
@@ -89,10 +93,11 @@ void FrameCapture::writeFrameFile(const pc::vga::Frame& frame) {
             error = "cannot write \"" + path + "\": " + code.message();
         }
     } else {
-        ok = writePng(path, frame.rgba(), pc::vga::kFrameWidth, pc::vga::kFrameHeight, error);
+        ok = writeFramePng(path, frame, error);
     }
     if (ok) {
         lastFramePath_ = path;
+        lastFrameWidth_ = frame.width;
     } else if (errors_.empty()) {
         errors_.push_back(error);  // one message is enough for a run of failures
     }

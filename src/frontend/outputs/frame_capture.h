@@ -6,7 +6,8 @@
 // program first reads the keyboard port (where the player waits for Enter,
 // its revealed screen), and "wait+SECONDS" counts from there, as a key
 // script does. --frames DIR writes every frame as DIR/frame-NNNNNN.png,
-// numbered from 0 at power-on.
+// numbered from 0 at power-on. Each file is as wide as its frame shows:
+// 720 for 9-dot cells, 640 for 8-dot cells.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,9 @@ struct ScreenshotRequest {
     std::optional<uint64_t> timeNs;
     ScreenshotTimeBase base = ScreenshotTimeBase::FromStart;
 };
+
+// Writes the pixels `frame` shows (its width, not the border past it).
+bool writeFramePng(const std::string& path, const pc::vga::Frame& frame, std::string& error);
 
 // Parses FILE[@TIME], TIME in emulated seconds, "wait" or "wait+SECONDS".
 bool parseScreenshotRequest(const std::string& text, ScreenshotRequest& request, std::string& error);
@@ -49,6 +53,7 @@ private:
     std::vector<ScreenshotRequest> pending_;
     std::string framesFolder_;
     std::string lastFramePath_;
+    int lastFrameWidth_ = 0;
     pc::vga::Frame lastFrame_;
     bool haveFrame_ = false;
     bool keyboardRead_ = false;

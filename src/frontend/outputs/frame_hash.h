@@ -7,7 +7,8 @@
 
 namespace frontend {
 
-// A 64-bit hash (XXH3) of a frame's RGBA pixels.
+// A 64-bit hash (XXH3) of the RGBA pixels a frame shows: the first
+// frame.width of each line, not the border stored past them.
 uint64_t hashFrame(const pc::vga::Frame& frame);
 std::string hashToHex(uint64_t hash);
 

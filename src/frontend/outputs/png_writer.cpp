@@ -59,7 +59,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Encodes the frame into session.file as 8-bit RGB, one row at a time
 // through `rowBuffer` (3 * width bytes).
-bool encodeRgb(PngSession& session, const uint32_t* rgbaPixels, int width, int height,
+bool encodeRgb(PngSession& session, const uint32_t* rgbaPixels, int width, int height, int rowStridePixels,
                png_bytep rowBuffer) {
     if (setjmp(png_jmpbuf(session.png)) != 0) {
         return false;
@@ -85,7 +85,7 @@ bool encodeRgb(PngSession& session, const uint32_t* rgbaPixels, int width, int h
             rowBuffer[3 * x + 2] = source[4 * x + 2];
         }
         png_write_row(session.png, rowBuffer);
-        source += 4 * rowPixels;
+        source += 4 * static_cast<size_t>(rowStridePixels);
     }
     png_write_end(session.png, nullptr);
     return true;
@@ -128,6 +128,11 @@ bool readRows(PngSession& session, png_bytepp rows, size_t expectedRowBytes) {
 
 bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, int height,
               std::string& error) {
+    return writePng(path, rgbaPixels, width, height, width, error);
+}
+
+bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, int height, int rowStridePixels,
+              std::string& error) {
     if (rgbaPixels == nullptr) {
         error = "cannot write \"" + path + "\": no pixels given";
         return false;
@@ -135,6 +140,11 @@ bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, in
     if (width <= 0 || height <= 0 || width > kMaxSidePixels || height > kMaxSidePixels) {
         error = "cannot write \"" + path + "\": size " + std::to_string(width) + "x" +
                 std::to_string(height) + " is outside 1.." + std::to_string(kMaxSidePixels);
+        return false;
+    }
+    if (rowStridePixels < width) {
+        error = "cannot write \"" + path + "\": rows " + std::to_string(rowStridePixels) +
+                " pixels apart overlap rows " + std::to_string(width) + " wide";
         return false;
     }
 
@@ -153,7 +163,7 @@ bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, in
         session.info = png_create_info_struct(session.png);
     }
     if (session.info != nullptr) {
-        encoded = encodeRgb(session, rgbaPixels, width, height, rowBuffer.data());
+        encoded = encodeRgb(session, rgbaPixels, width, height, rowStridePixels, rowBuffer.data());
     } else {
         snprintf(session.message, sizeof session.message, "out of memory");
     }

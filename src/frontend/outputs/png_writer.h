@@ -2,8 +2,10 @@
 
 // Screenshots for the headless front end. A frame is a block of 32-bit
 // pixels whose bytes lie in memory in the order R, G, B, A (on a
-// little-endian host each word reads 0xAABBGGRR); rows run top to bottom
-// with no padding between them.
+// little-endian host each word reads 0xAABBGGRR); rows run top to bottom,
+// each `rowStridePixels` from the one before (a frame of 8-dot cells is
+// written 640 wide from lines stored 720 apart), or with no padding between
+// them where no stride is given.
 
 #include <stdint.h>
 
@@ -19,6 +21,8 @@ namespace frontend {
 // complete, so a reader never sees a half-written file and a failure leaves
 // nothing behind. Returns false and sets `error` on failure.
 bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, int height,
+              std::string& error);
+bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, int height, int rowStridePixels,
               std::string& error);
 
 // Decodes an 8-bit RGB or RGBA PNG (interlaced or not) into the layout

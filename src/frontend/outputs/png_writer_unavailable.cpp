@@ -16,6 +16,11 @@ bool writePng(const std::string& path, const uint32_t*, int, int, std::string& e
     return false;
 }
 
+bool writePng(const std::string& path, const uint32_t* rgbaPixels, int width, int height, int,
+              std::string& error) {
+    return writePng(path, rgbaPixels, width, height, error);
+}
+
 bool readPng(const std::string& path, std::vector<uint32_t>&, int&, int&, std::string& error) {
     error = "cannot read \"" + path + "\": " + kNoPng;
     return false;

@@ -11,7 +11,6 @@ namespace {
 using namespace pc::vga;
 
 constexpr int kCellHeight = kFrameHeight / kTextRows;  // 16 scan lines
-constexpr int kCellWidth = kFrameWidth / kTextColumns;  // 9 dots
 constexpr uint32_t kTextCells = 0x4000;
 
 // How the cursor looks in a whole cell: a block when it covers the cell's
@@ -36,6 +35,8 @@ void textCellsOf(const Frame& frame, const Vga& vga, TextScreen& screen) {
                              cursorPhaseOn(frame.number);
     const uint16_t cursorLocation = crtc::cursorLocation(crtcRegisters);
     const uint8_t* text = vga.textMemory();
+    // 9 dots a cell, or 8 in a frame of 8-dot cells (640 wide).
+    const int cellWidth = frame.width / kTextColumns;
 
     for (int row = 0; row < kTextRows; ++row) {
         const int y = row * kCellHeight + kCellHeight / 2;
@@ -45,7 +46,7 @@ void textCellsOf(const Frame& frame, const Vga& vga, TextScreen& screen) {
             if (!line.text) {
                 // The border or a graphics mode: the colour at the cell's middle.
                 cell.character = U' ';
-                cell.background = frame.rgba()[y * kFrameWidth + column * kCellWidth + kCellWidth / 2];
+                cell.background = frame.rgba()[y * kFrameWidth + column * cellWidth + cellWidth / 2];
                 cell.foreground = cell.background;
                 continue;
             }

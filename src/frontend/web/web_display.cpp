@@ -24,9 +24,9 @@ EM_JS(int, textshowPageTakeInput, (char* code, int capacity), {
     return Module.textshowPage.takeInput(code, capacity);
 });
 
-EM_JS(void, textshowPagePresent, (const void* rgba, int width, int height, double frameNumber), {
-    const pixels = rgba ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null;
-    Module.textshowPage.present(pixels, width, height, frameNumber);
+EM_JS(void, textshowPagePresent, (const void* rgba, int width, int height, int stride, double frameNumber), {
+    const pixels = rgba ? HEAPU8.subarray(rgba, rgba + stride * height * 4) : null;
+    Module.textshowPage.present(pixels, width, height, stride, frameNumber);
 });
 // clang-format on
 
@@ -68,7 +68,13 @@ void WebDisplay::pollInput(LiveInputSink& sink) {
 
 void WebDisplay::present(const pc::vga::Frame& frame, const pc::vga::Vga&) {
     // An unchanged frame is told without its pixels: the canvas keeps them.
-    textshowPagePresent(frame.changed ? frame.rgba() : nullptr, pc::vga::kFrameWidth, pc::vga::kFrameHeight,
+    // The page shows the frame's own width (640 dots for 8-dot cells) of
+    // lines stored kFrameWidth apart.
+    const bool sendPixels = frame.changed || frame.width != shownWidth_;
+    if (sendPixels) {
+        shownWidth_ = frame.width;
+    }
+    textshowPagePresent(sendPixels ? frame.rgba() : nullptr, frame.width, pc::vga::kFrameHeight, pc::vga::kFrameWidth,
                         static_cast<double>(frame.number));
 }
 

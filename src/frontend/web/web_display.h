@@ -14,6 +14,9 @@ public:
     void waitForInput(LiveClock::WallClock::time_point deadline) override;
     void pollInput(LiveInputSink& sink) override;
     void present(const pc::vga::Frame& frame, const pc::vga::Vga& vga) override;
+
+private:
+    int shownWidth_ = 0;  // of the last frame whose pixels went to the page
 };
 
 }  // namespace frontend

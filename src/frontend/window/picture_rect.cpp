@@ -7,13 +7,12 @@
 
 namespace frontend {
 
-PictureRect pictureRectIn(int outputWidth, int outputHeight, bool integerScale) {
+PictureRect pictureRectIn(int outputWidth, int outputHeight, int frameWidth, bool integerScale) {
     using pc::vga::kFrameHeight;
-    using pc::vga::kFrameWidth;
     PictureRect rect;
-    const int factor = std::min(outputWidth / kFrameWidth, outputHeight / kFrameHeight);
+    const int factor = std::min(outputWidth / frameWidth, outputHeight / kFrameHeight);
     if (integerScale && factor >= 1) {
-        rect.width = kFrameWidth * factor;
+        rect.width = frameWidth * factor;
         rect.height = kFrameHeight * factor;
     } else if (static_cast<int64_t>(outputWidth) * 3 > static_cast<int64_t>(outputHeight) * 4) {
         rect.height = outputHeight;

@@ -46,9 +46,9 @@ std::vector<PictureScaler::Tap> PictureScaler::tapsFor(int sourceSize, int targe
     return taps;
 }
 
-void PictureScaler::setGeometry(const PictureRect& picture, bool smooth) {
+void PictureScaler::setGeometry(const PictureRect& picture, int frameWidth, bool smooth) {
     picture_ = picture;
-    columns_ = tapsFor(kFrameWidth, picture.width, smooth);
+    columns_ = tapsFor(frameWidth, picture.width, smooth);
     rows_ = tapsFor(kFrameHeight, picture.height, smooth);
 }
 

@@ -21,13 +21,16 @@ struct RowSpan {
 
 class PictureScaler {
 public:
-    void setGeometry(const PictureRect& picture, bool smooth);
+    // Scales the first `frameWidth` dots of each frame line (720, or 640 for
+    // 8-dot cells) across the picture's width.
+    void setGeometry(const PictureRect& picture, int frameWidth, bool smooth);
     const PictureRect& picture() const { return picture_; }
 
     // The rows of the picture that source rows `source` of the frame show in.
     RowSpan pictureRowsOf(RowSpan source) const;
-    // Scales picture rows `rows` of `frame` into `out`, one picture row of
-    // picture().width pixels every `outPitch` pixels, starting at the first.
+    // Scales picture rows `rows` of `frame` (its lines kFrameWidth apart)
+    // into `out`, one picture row of picture().width pixels every
+    // `outPitch` pixels, starting at the first.
     void scaleRows(const uint32_t* frame, RowSpan rows, uint32_t* out, int outPitch) const;
 
 private:

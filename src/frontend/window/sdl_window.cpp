@@ -190,10 +190,11 @@ void SdlWindow::toggleFullscreen() {
 }
 
 void SdlWindow::present(const pc::vga::Frame& frame, const pc::vga::Vga& /*vga*/) {
-    if (!frame.changed && shownAny_ && !needsRedraw_) {
+    if (!frame.changed && frame.width == shownWidth_ && shownAny_ && !needsRedraw_) {
         return;  // the window shows it already
     }
-    presenter_->show(frame.rgba(), !shownAny_ || needsRedraw_);
+    shownWidth_ = frame.width;
+    presenter_->show(frame.rgba(), frame.width, !shownAny_ || needsRedraw_);
     shownAny_ = true;
     needsRedraw_ = false;
 }

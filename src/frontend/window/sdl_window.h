@@ -13,14 +13,16 @@
 
 #include "frontend/live/live_display.h"
 #include "frontend/window/window_presenter.h"
+#include "pc/vga/frame.h"
 
 namespace frontend {
 
 struct WindowOptions {
     // The window is scale x 320 by scale x 240 pixels.
     int scale = 3;
-    // Whole-number scaling of the 720 x 400 frame with square pixels and no
-    // smoothing, in place of the smoothed 4:3 picture.
+    // Whole-number scaling of the frame (720 x 400, or 640 x 400 for 8-dot
+    // cells) with square pixels and no smoothing, in place of the smoothed
+    // 4:3 picture.
     bool integerScale = false;
     bool fullscreen = false;
     PresenterKind presenter = PresenterKind::Automatic;
@@ -49,6 +51,7 @@ private:
     SDL_Window* window_;
     std::unique_ptr<WindowPresenter> presenter_;
     bool shownAny_ = false;
+    int shownWidth_ = pc::vga::kFrameWidth;
     bool needsRedraw_ = false;
     int connection_ = -1;
     LiveClock::WallClock::time_point lastPump_{};

@@ -28,8 +28,13 @@ public:
         SDL_DestroyRenderer(renderer_);
     }
 
-    void show(const uint32_t* pixels, bool /*full*/) override {
-        SDL_UpdateTexture(texture_, nullptr, pixels, kFramePitchBytes);
+    void show(const uint32_t* pixels, int width, bool /*full*/) override {
+        if (width != textureWidth_) {
+            resizeTexture(width);
+        }
+        // The frame's shown dots only; its lines lie kFrameWidth apart.
+        const SDL_Rect shown{0, 0, std::min(width, textureWidth_), kFrameHeight};
+        SDL_UpdateTexture(texture_, &shown, pixels, kFramePitchBytes);
         redraw();
     }
 
@@ -38,7 +43,7 @@ public:
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
-        const PictureRect picture = pictureRectIn(width, height, integerScale_);
+        const PictureRect picture = pictureRectIn(width, height, textureWidth_, integerScale_);
         const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -60,10 +65,26 @@ public:
     }
 
 private:
+    // A texture exactly as wide as the frame: smoothing near the picture's
+    // right edge would otherwise mix in the border stored past a narrower
+    // frame. Without a new one, the old texture stays.
+    void resizeTexture(int width) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, kFrameHeight);
+        if (texture == nullptr) {
+            return;
+        }
+        SDL_SetTextureScaleMode(texture, integerScale_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_DestroyTexture(texture_);
+        texture_ = texture;
+        textureWidth_ = width;
+    }
+
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
     bool integerScale_;
     bool keepPicture_;
+    int textureWidth_ = kFrameWidth;
 };
 
 // The CPU path: frames scaled into the window's surface, changed rows only.
@@ -73,15 +94,17 @@ public:
         : window_(window), integerScale_(integerScale), keepPicture_(keepPicture),
           shown_(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0) {}
 
-    void show(const uint32_t* pixels, bool full) override {
+    void show(const uint32_t* pixels, int width, bool full) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {
             return;
         }
-        if (full || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+        if (full || surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || width != shownWidth_) {
             surfaceWidth_ = surface->w;
             surfaceHeight_ = surface->h;
-            scaler_.setGeometry(pictureRectIn(surfaceWidth_, surfaceHeight_, integerScale_), !integerScale_);
+            shownWidth_ = width;
+            scaler_.setGeometry(pictureRectIn(surfaceWidth_, surfaceHeight_, shownWidth_, integerScale_),
+                                shownWidth_, !integerScale_);
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             full = true;
         }
@@ -126,7 +149,7 @@ public:
         }
     }
 
-    void redraw() override { show(shown_.data(), true); }
+    void redraw() override { show(shown_.data(), shownWidth_, true); }
 
     std::string name() const override { return "software, changed rows"; }
 
@@ -138,7 +161,8 @@ private:
         std::vector<RowSpan> spans;
         for (int row = 0; row < kFrameHeight; ++row) {
             const std::size_t offset = static_cast<std::size_t>(row) * kFrameWidth;
-            if (std::memcmp(pixels + offset, shown_.data() + offset, kFramePitchBytes) == 0) {
+            if (std::memcmp(pixels + offset, shown_.data() + offset,
+                            static_cast<std::size_t>(shownWidth_) * sizeof(uint32_t)) == 0) {
                 continue;
             }
             if (!spans.empty() && row - spans.back().end <= kJoinGap) {
@@ -158,6 +182,7 @@ private:
     std::vector<uint32_t> band_;
     int surfaceWidth_ = -1;
     int surfaceHeight_ = -1;
+    int shownWidth_ = kFrameWidth;
 };
 
 // Whether the renderer's OpenGL draws on the CPU (Mesa's llvmpipe and

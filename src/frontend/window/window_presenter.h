@@ -20,9 +20,11 @@ enum class PresenterKind { Automatic, Gpu, Software };
 class WindowPresenter {
 public:
     virtual ~WindowPresenter() = default;
-    // Shows a 720 x 400 frame; `full` when all of the window must be drawn
-    // again (it was resized or uncovered).
-    virtual void show(const uint32_t* pixels, bool full) = 0;
+    // Shows a frame of `width` x 400 pixels (720, or 640 for 8-dot cells)
+    // whose lines lie kFrameWidth apart; `full` when all of the window must
+    // be drawn again (it was resized or uncovered). A frame of another width
+    // than the one before is drawn in full.
+    virtual void show(const uint32_t* pixels, int width, bool full) = 0;
     // Draws all of the window again with the frame last shown.
     virtual void redraw() = 0;
     virtual std::string name() const = 0;

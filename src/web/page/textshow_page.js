@@ -267,6 +267,22 @@
     });
   }
 
+  // The shown part of a frame's lines in `image` (made anew when the
+  // frame's width or height differs from it).
+  function framePicture(image, rgba, width, height, stride) {
+    if (!image || image.width !== width || image.height !== height) {
+      image = page.context.createImageData(width, height);
+    }
+    if (stride === width) {
+      image.data.set(rgba);
+      return image;
+    }
+    for (let y = 0; y < height; ++y) {
+      image.data.set(rgba.subarray(y * stride * 4, (y * stride + width) * 4), y * width * 4);
+    }
+    return image;
+  }
+
   // --- What the player calls.
   Module.textshowPage = {
     wait: function (milliseconds) {
@@ -281,13 +297,13 @@
       stringToUTF8(input.code, codeAddress, capacity);
       return input.kind;
     },
-    // Every frame comes here; only a changed one brings its pixels.
-    present: function (rgba, width, height, frameNumber) {
+    // Every frame comes here; only a changed one brings its pixels: `width`
+    // of each line's `stride` (a frame of 8-dot cells shows 640 of 720).
+    present: function (rgba, width, height, stride, frameNumber) {
       page.imageFrame = frameNumber;
       ++page.stats.framesPresented;
       if (rgba === null) return;
-      if (!page.image) page.image = page.context.createImageData(width, height);
-      page.image.data.set(rgba);
+      page.image = framePicture(page.image, rgba, width, height, stride);
       if (page.imageWaiting) ++page.stats.framesNeverPainted;
       page.imageWaiting = true;
     },
@@ -317,6 +333,10 @@
   function paint(now) {
     if (!page.held) {
       if (page.imageWaiting) {
+        // The canvas has the frame's own pixels (640 or 720 across); the
+        // page's style stretches either to the same 4:3 picture.
+        if (page.canvas.width !== page.image.width) page.canvas.width = page.image.width;
+        if (page.canvas.height !== page.image.height) page.canvas.height = page.image.height;
         page.context.putImageData(page.image, 0, 0);
         page.imageWaiting = false;
         ++page.stats.framesPainted;

@@ -1,7 +1,8 @@
 // Screenshots timed from the prompt: FILE@wait is the frame the player shows
 // when it first reads the keyboard (where it waits for Enter), the frame a
 // web page's poster shows; FILE@wait+SECONDS counts from there, as a key
-// script does.
+// script does. And every file as wide as its frame shows: 720, or 640 for
+// 8-dot cells.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "support/png_pixels.h"
+#include "frontend/outputs/frame_capture.h"
+#include "frontend/outputs/png_writer.h"
 #include "support/run_command.h"
+#include "support/synthetic_frame.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -145,6 +149,75 @@ TEST_F(ScreenshotAtWait, RefusesAWaitTimeOfAnyOtherForm) {
         EXPECT_NE(result.output.find("screenshot"), std::string::npos) << result.output;
         EXPECT_FALSE(fs::exists(folder / "shot.png"));
     }
+}
+
+class FrameFiles : public testing_support::TempFolderTest {
+protected:
+    FrameFiles() : TempFolderTest("frame_files.") {}
+
+    // Checks that `png` holds exactly the shown pixels of a synthetic frame
+    // `width` wide.
+    static void expectShownPixels(const fs::path& png, int width) {
+        std::vector<uint32_t> pixels;
+        int fileWidth = 0;
+        int fileHeight = 0;
+        std::string error;
+        ASSERT_TRUE(frontend::readPng(png.string(), pixels, fileWidth, fileHeight, error)) << error;
+        ASSERT_EQ(fileWidth, width) << png;
+        ASSERT_EQ(fileHeight, pc::vga::kFrameHeight) << png;
+        int mismatches = 0;
+        for (int y = 0; y < fileHeight; ++y) {
+            for (int x = 0; x < fileWidth; ++x) {
+                const uint32_t pixel = pixels[static_cast<std::size_t>(y * fileWidth + x)];
+                if (pixel != testing_support::syntheticColour(x, y) && ++mismatches <= 3) {
+                    ADD_FAILURE() << png << " pixel " << x << "," << y << " is " << std::hex << pixel;
+                }
+            }
+        }
+    }
+};
+
+// A screenshot and --frames files, the second frame unchanged (its file a
+// copy of the first), for either width.
+TEST_F(FrameFiles, AreAsWideAsTheFrameShows) {
+    for (const int width : {pc::vga::kFrameWidth, pc::vga::kEightDotFrameWidth}) {
+        SCOPED_TRACE(width);
+        const fs::path shot = folder / ("shot-" + std::to_string(width) + ".png");
+        const fs::path frames = folder / ("frames-" + std::to_string(width));
+        frontend::ScreenshotRequest atTheEnd;
+        atTheEnd.path = shot.string();
+        frontend::FrameCapture capture({atTheEnd}, frames.string());
+        std::string error;
+        ASSERT_TRUE(capture.prepare(error)) << error;
+        const testing_support::SyntheticFrame picture(width);
+        pc::vga::Frame frame = picture.frame();
+        capture.onFrame(frame);
+        frame.number = 1;
+        frame.changed = false;
+        capture.onFrame(frame);
+        capture.onExit(0, pc::RunResult{});
+        EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
+        expectShownPixels(shot, width);
+        expectShownPixels(frames / "frame-000000.png", width);
+        expectShownPixels(frames / "frame-000001.png", width);
+    }
+}
+
+// A frame marked unchanged in another width than the one before is written
+// anew, not copied from the frame before.
+TEST_F(FrameFiles, AChangeOfWidthIsWrittenAnew) {
+    frontend::FrameCapture capture({}, folder.string());
+    std::string error;
+    ASSERT_TRUE(capture.prepare(error)) << error;
+    const testing_support::SyntheticFrame nineDots(pc::vga::kFrameWidth);
+    capture.onFrame(nineDots.frame());
+    const testing_support::SyntheticFrame eightDots(pc::vga::kEightDotFrameWidth);
+    pc::vga::Frame frame = eightDots.frame();
+    frame.number = 1;
+    frame.changed = false;
+    capture.onFrame(frame);
+    EXPECT_TRUE(capture.errors().empty());
+    expectShownPixels(folder / "frame-000001.png", pc::vga::kEightDotFrameWidth);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "pc/vga/registers.h"
 #include "support/player_fixture.h"
+#include "support/synthetic_frame.h"
 
 namespace {
 
@@ -115,6 +116,27 @@ TEST_F(TextCellsTest, LinesPastTheDisplayEndShowTheBorder) {
     EXPECT_EQ(at(screen, 0, 24).character, U' ');
     EXPECT_EQ(at(screen, 0, 24).background, packRgba(0, 0, 0));
     EXPECT_EQ(at(screen, 0, 0).character, U'C');
+}
+
+// A line that shows no text (a graphics mode's, the border's) gives each
+// cell the colour at its middle dot: dot 4 of 9, or of 8 in a frame of
+// 8-dot cells, whose 80th cell ends at dot 640.
+TEST_F(TextCellsTest, CellsWithoutTextTakeTheColourAtTheMiddleOfTheirDots) {
+    for (const int width : {pc::vga::kFrameWidth, pc::vga::kEightDotFrameWidth}) {
+        SCOPED_TRACE(width);
+        const testing_support::SyntheticFrame picture(width);
+        TextScreen screen{};
+        frontend::textCellsOf(picture.frame(), machine.vga(), screen);
+        const int cellWidth = width / 80;
+        for (const int row : {0, 24}) {
+            for (const int column : {0, 1, 40, 79}) {
+                EXPECT_EQ(at(screen, column, row).background,
+                          testing_support::syntheticColour(column * cellWidth + cellWidth / 2, row * 16 + 8))
+                    << "column " << column << " row " << row;
+                EXPECT_EQ(at(screen, column, row).character, U' ');
+            }
+        }
+    }
 }
 
 }  // namespace

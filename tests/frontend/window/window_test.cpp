@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "frontend/window/sdl_window.h"
 #include "pc/vga/frame.h"
 #include "support/scaled_frame.h"
+#include "support/synthetic_frame.h"
 
 namespace {
 
@@ -114,7 +116,7 @@ TEST_P(WindowTest, ShowsTheHeadlessFrameAndAPushedEnterEndsTheWait) {
     // Up to the key, the run is the headless one: the same frame, scaled.
     const std::vector<uint32_t> frame = testing_support::headlessFrame(app::playerProgram(), run.viewer->shownFrame);
     ASSERT_FALSE(frame.empty());
-    const frontend::PictureRect rect = frontend::pictureRectIn(960, 720, false);
+    const frontend::PictureRect rect = frontend::pictureRectIn(960, 720, pc::vga::kFrameWidth, false);
     const int checked = testing_support::expectScaledFrame(run.viewer->picture, 960,
                                                            {rect.x, rect.y, rect.width, rect.height}, frame);
     EXPECT_GT(checked, 960 * 720 / 2);
@@ -125,6 +127,39 @@ TEST_P(WindowTest, EscapeStopsAtOnceWithItsExitCode) {
     EXPECT_EQ(run.result.run.outcome, pc::RunOutcome::Stopped);
     EXPECT_EQ(run.result.run.exitCode, frontend::kExitStopped);
     EXPECT_EQ(run.result.run.message, "stopped with Escape");
+}
+
+// Frames of 720 and of 640 dots (8-dot cells) fill the same 4:3 picture,
+// the border stored past a 640-dot frame nowhere in it, through changes of
+// width from one frame to the next.
+TEST_P(WindowTest, FramesOfEitherWidthFillTheSamePicture) {
+    frontend::WindowOptions options;
+    options.presenter = GetParam();
+    options.keepPicture = true;
+    std::string error;
+    const std::unique_ptr<frontend::SdlWindow> window = frontend::SdlWindow::open(options, error);
+    ASSERT_TRUE(window) << error;
+    pc::Machine machine;
+    uint64_t number = 0;
+    for (const int width : {pc::vga::kFrameWidth, pc::vga::kEightDotFrameWidth, pc::vga::kFrameWidth}) {
+        SCOPED_TRACE(width);
+        const testing_support::SyntheticFrame picture(width, 8);
+        pc::vga::Frame frame = picture.frame();
+        frame.number = number++;
+        // Each frame after the first is marked unchanged: only its width
+        // tells the window to draw it again.
+        frame.changed = number == 1;
+        window->present(frame, machine.vga());
+        const frontend::WindowPresenter& presenter = window->presenter();
+        ASSERT_EQ(presenter.pictureWidth(), 960);
+        ASSERT_EQ(presenter.pictureHeight(), 720);
+        const std::vector<uint32_t> pixels(frame.rgba(), frame.rgba() + pc::vga::kFrameWidth * pc::vga::kFrameHeight);
+        const int checked = testing_support::expectScaledFrame(presenter.picture(), 960, {0, 0, 960, 720}, pixels, width);
+        EXPECT_GT(checked, 960 * 720 / 2);
+        EXPECT_EQ(std::count_if(presenter.picture().begin(), presenter.picture().end(),
+                                [](uint32_t shown) { return (shown | 0xFF000000u) == testing_support::kSyntheticBorder; }),
+                  0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenters, WindowTest, ::testing::Values(PresenterKind::Software, PresenterKind::Gpu),
