@@ -37,16 +37,18 @@ endif()
 set(staged_include_dir ${CMAKE_BINARY_DIR}/include)
 file(GLOB adplug_headers ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src/*.h)
 file(COPY ${adplug_headers} DESTINATION ${staged_include_dir}/adplug)
+include(${CMAKE_CURRENT_LIST_DIR}/nuked_direct_calls.cmake)
 add_library(textshow_adplug_opl STATIC
   ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src/fmopl.c
   ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src/nemuopl.cpp
-  ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src/nukedopl.c
+  ${NUKED_DIRECT_SOURCE}
   ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src/temuopl.cpp
   ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src/woodyopl.cpp
 )
 target_include_directories(textshow_adplug_opl SYSTEM PUBLIC ${staged_include_dir})
 target_include_directories(textshow_adplug_opl PRIVATE ${TEXTSHOW_ADPLUG_SOURCE_DIR}/src)
-# AdPlug's own code, compiled as it is: its warnings are not ours to mend.
+# AdPlug's own code, compiled as it is but for Nuked's direct calls: its
+# warnings are not ours to mend.
 target_compile_options(textshow_adplug_opl PRIVATE -w)
 
 find_file(XXHASH_HEADER xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
