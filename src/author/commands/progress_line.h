@@ -6,7 +6,8 @@
 // output is a terminal and --quiet was not given: emulated seconds done,
 // frames made and the time taken. (A headless run's length is not known
 // before it ends, since the key script may wait on the program, so there
-// is no total to count down to.) A pipe or a file gets none of it, so logs
+// is no total to count down to.) While a video is encoded, the seconds of
+// it done follow. A pipe or a file gets none of it, so logs
 // stay clean.
 
 #include <chrono>
@@ -32,6 +33,10 @@ public:
     void onFrame(const pc::vga::Frame& frame) override;
     void onExit(uint64_t timeNs, const pc::RunResult& result) override;
 
+    // The seconds of video ffmpeg has encoded, shown after the run's own
+    // figures (the video is encoded while the run goes on, and after it).
+    void showEncoded(double videoSeconds);
+
     // Takes the line off the terminal, before the command says what it wrote
     // or hands the terminal to another program.
     void clear();
@@ -48,6 +53,7 @@ private:
     bool drawn_ = false;
     uint64_t lastNs_ = 0;
     uint64_t frames_ = 0;
+    double encodedSeconds_ = -1;  // none yet
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
 };
