@@ -56,6 +56,7 @@ VideoEncoder::~VideoEncoder() {
 bool VideoEncoder::start(int pictureWidth) {
     pictureWidth_ = pictureWidth;
     picture_.assign(static_cast<std::size_t>(pictureWidth) * pc::vga::kFrameHeight * kBytesPerPixel, 0);
+    fitted_ = picture_;
     int ends[2] = {-1, -1};
     // A socket rather than a pipe: a write to it after ffmpeg has gone
     // fails (MSG_NOSIGNAL) instead of raising SIGPIPE.
@@ -126,7 +127,7 @@ void VideoEncoder::fitPicture(const pc::vga::Frame& frame) {
     const uint32_t* pixels = frame.rgba();
     for (int y = 0; y < pc::vga::kFrameHeight; ++y) {
         const uint32_t* source = pixels + static_cast<std::ptrdiff_t>(y) * pc::vga::kFrameWidth;
-        uint8_t* target = picture_.data() + static_cast<std::ptrdiff_t>(y) * pictureWidth_ * kBytesPerPixel;
+        uint8_t* target = fitted_.data() + static_cast<std::ptrdiff_t>(y) * pictureWidth_ * kBytesPerPixel;
         if (frame.width == pictureWidth_) {
             std::memcpy(target, source, static_cast<std::size_t>(pictureWidth_) * kBytesPerPixel);
             continue;
@@ -160,9 +161,14 @@ void VideoEncoder::onFrame(const pc::vga::Frame& frame) {
         return;
     }
     reports_.readAvailable();
+    // A frame marked changed may still show the same picture (a palette
+    // written with the values it had): only a picture that differs is sent.
     if (frame.changed || !anySent_) {
         fitPicture(frame);
-        sendPicture(frame.number);
+        if (!anySent_ || fitted_ != picture_) {
+            picture_.swap(fitted_);
+            sendPicture(frame.number);
+        }
     }
 }
 

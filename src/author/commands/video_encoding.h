@@ -60,6 +60,7 @@ private:
     bool start(int pictureWidth);
     void sendPicture(uint64_t frameNumber);
     void sendBytes(const uint8_t* bytes, std::size_t count);
+    // Fits the frame into `fitted_`.
     void fitPicture(const pc::vga::Frame& frame);
     void endStream();
 
@@ -73,6 +74,7 @@ private:
     std::string error_;
     int pictureWidth_ = 0;
     std::vector<uint8_t> picture_;  // the last picture sent, pictureWidth_ x 400 RGBA
+    std::vector<uint8_t> fitted_;   // the frame now, fitted to the picture's width
     bool anySent_ = false;
     uint64_t lastSentNumber_ = 0;
     uint64_t lastFrameNumber_ = 0;
