@@ -178,8 +178,9 @@ TEST_F(RenderVideo, SizesGiveTheirFrameWithTheFourThreePicture) {
                                     y < c.pictureTop + c.pictureHeight;
                 uint32_t expected = 0;
                 if (inside) {
-                    const int sourceX = (x - c.pictureLeft) * kWidth / c.pictureWidth;
-                    const int sourceY = (y - c.pictureTop) * kHeight / c.pictureHeight;
+                    // The dot under the pixel's centre.
+                    const int sourceX = (2 * (x - c.pictureLeft) + 1) * kWidth / (2 * c.pictureWidth);
+                    const int sourceY = (2 * (y - c.pictureTop) + 1) * kHeight / (2 * c.pictureHeight);
                     expected = last[static_cast<std::size_t>(sourceY * kWidth + sourceX)];
                 }
                 const auto at = static_cast<std::size_t>((y * frameWidth + x) * 3);
@@ -188,7 +189,7 @@ TEST_F(RenderVideo, SizesGiveTheirFrameWithTheFourThreePicture) {
                 }
             }
         }
-        EXPECT_LT(total / static_cast<double>(picture.size()), 2.0) << c.size;
+        EXPECT_LT(total / static_cast<double>(picture.size()), 0.2) << c.size;
     }
 }
 
