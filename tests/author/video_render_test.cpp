@@ -3,7 +3,6 @@
 // for that time; --size gives square pixels and a 4:3 picture.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "support/file_contents.h"
 #include "support/png_pixels.h"
 #include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -28,21 +28,17 @@ constexpr int kHeight = 400;
 
 testing_support::CommandResult run(const std::string& command) { return testing_support::runCommand(command); }
 
-class RenderVideo : public ::testing::Test {
+class RenderVideo : public testing_support::TempFolderTest {
 protected:
+    RenderVideo() : TempFolderTest("render_video.") {}
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("textshow-video-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   "-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        TempFolderTest::SetUp();
         const testing_support::CommandResult built =
             run(kAuthor + " build --screen " + (kArt / "endoom.bin").string() + " --open fold --reveal unfold -o " +
                 path("art.exe"));
         ASSERT_EQ(built.exitCode, 0) << built.output;
     }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
 
     // The video's pictures' times, in frames.
     std::vector<long> pictureFrames(const std::string& video) const {
@@ -70,8 +66,6 @@ protected:
         EXPECT_EQ(decoded.exitCode, 0) << decoded.output;
         return testing_support::readBytes(out);
     }
-
-    fs::path folder_;
 };
 
 // Mean difference of each colour component between a decoded picture and a

@@ -62,42 +62,36 @@ void FfmpegProgress::take(const char* bytes, std::size_t count) {
     }
 }
 
-bool FfmpegProgress::readAvailable() {
-    if (readEnd_ < 0) {
+bool FfmpegProgress::readOnce() {
+    char buffer[4096];
+    ssize_t count = 0;
+    do {
+        count = read(readEnd_, buffer, sizeof buffer);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) {
+        close(readEnd_);
+        readEnd_ = -1;
         return false;
     }
-    for (;;) {
+    take(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool FfmpegProgress::readAvailable() {
+    while (readEnd_ >= 0) {
         pollfd ready = {readEnd_, POLLIN, 0};
         if (poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP)) == 0) {
             return true;
         }
-        char buffer[4096];
-        const ssize_t count = read(readEnd_, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            close(readEnd_);
-            readEnd_ = -1;
+        if (!readOnce()) {
             return false;
         }
-        take(buffer, static_cast<std::size_t>(count));
     }
+    return false;
 }
 
 void FfmpegProgress::readToEnd() {
-    while (readEnd_ >= 0) {
-        char buffer[4096];
-        const ssize_t count = read(readEnd_, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            close(readEnd_);
-            readEnd_ = -1;
-            return;
-        }
-        take(buffer, static_cast<std::size_t>(count));
+    while (readEnd_ >= 0 && readOnce()) {
     }
 }
 

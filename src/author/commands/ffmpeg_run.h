@@ -33,6 +33,8 @@ public:
     void readToEnd();
 
 private:
+    // One read, waiting for it; false (and the pipe closed) at its end.
+    bool readOnce();
     void take(const char* bytes, std::size_t count);
 
     ProgressLine& progress_;
