@@ -293,6 +293,16 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
         "one line tells what was written, with sizes and the run's length.");
     addPresentationChoice(*rendering, render.presentation);
     rendering->add_option("--video", render.videoPath, "H.264 and AAC, shown at 4:3")->type_name("OUT.mp4");
+    rendering->add_option("--size", render.videoSize,
+                          "the video's frame (default: 720x400, shown at 4:3 through\n"
+                          "its pixels' shape); 1080p (1440x1080), 1440p (1920x1440),\n"
+                          "2160p (2880x2160) or WxH: square pixels, the 4:3 picture\n"
+                          "centred on black, each dot scaled by nearest neighbour")
+        ->type_name("SIZE");
+    rendering->add_option("--chroma", render.videoChroma,
+                          "the video's colour: 420 (default; plays everywhere) or\n444 (sharper coloured edges, plays in fewer places)")
+        ->type_name("420|444")
+        ->check(CLI::IsMember({"420", "444"}));
     rendering->add_option("--gif", render.gifPath, "an animated GIF")->type_name("OUT.gif");
     rendering->add_option("--frames", render.framesFolder, "every frame as DIR/frame-NNNNNN.png")->type_name("DIR");
     rendering->add_option("--wav", render.wavPath, "the music as WAV")->type_name("OUT.wav");

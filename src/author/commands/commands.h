@@ -48,6 +48,8 @@ struct RenderRequest {
     std::string gifPath;
     std::string framesFolder;
     std::string wavPath;
+    std::string videoSize;       // --size: empty (native), 1080p, 1440p, 2160p or WxH
+    std::string videoChroma = "420";  // --chroma: 420 or 444
     std::vector<std::string> screenshots;  // FILE[@TIME], as textshow's --screenshot
     std::string keys = "enter@wait+5";
     bool quiet = false;  // no progress line on a terminal

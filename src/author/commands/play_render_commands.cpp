@@ -15,6 +15,8 @@
 #include "common/termination.h"
 #include "author/commands/presentation_inputs.h"
 #include "author/commands/process.h"
+#include "author/commands/video_encoding.h"
+#include "author/commands/ffmpeg_run.h"
 #include "common/file_reading.h"
 #include "frontend/common/presentation_run.h"
 #include "frontend/common/progress_line.h"
@@ -147,6 +149,12 @@ int runRender(const RenderRequest& request) {
         run.screenshots.push_back(shot);
     }
     const bool encode = !video.empty() || !gif.empty();
+    VideoEncoding videoEncoding;
+    if (!parseVideoSize(request.videoSize, videoEncoding.size, error)) {
+        reportError("--size: " + error);
+        return kExitUsage;
+    }
+    videoEncoding.chroma = request.videoChroma == "444" ? VideoChroma::Full : VideoChroma::Subsampled;
     // Frames asked for go into a folder that replaces the one named whole,
     // so none is left from an earlier, longer render.
     common::StagedFolder stagedFrames;
@@ -160,19 +168,28 @@ int runRender(const RenderRequest& request) {
             return kExitOutput;
         }
     }
-    // Frames are written only for a folder asked for or an encoder to read.
+    // Frames are written only for a folder asked for or the GIF's encoder
+    // to read (the video's takes them as they come).
     run.framesFolder = !frames.empty() ? stagedFrames.path().string()
-                       : encode        ? (work.path() / "frames").string()
+                       : !gif.empty()  ? (work.path() / "frames").string()
                                        : std::string();
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
     frontend::ProgressLine progress("textshow-author", "rendering",
                                     request.quiet ? frontend::ProgressShown::Never
                                                   : frontend::ProgressShown::WhenATerminal);
     run.progress = &progress;
+    const std::string encodedVideo = (work.path() / "video.mp4").string();
+    VideoEncoder videoEncoder(videoEncoding, encodedVideo, video, progress);
+    if (!video.empty()) {
+        run.observers.push_back(&videoEncoder);
+    }
     std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
     pc::ProgramImage program = app::playerProgram();
     program.extension = presentation.extension;
     const frontend::PresentationResult result = frontend::runPresentation(program, run);
+    // ffmpeg ends the video's encoding (the progress line goes on meanwhile).
+    std::string videoError;
+    const bool videoEncoded = video.empty() || videoEncoder.finish(videoError);
     progress.clear();
     for (const std::string& message : result.errors) {
         reportError(message);
@@ -183,6 +200,10 @@ int runRender(const RenderRequest& request) {
     if (result.run.outcome != pc::RunOutcome::Exited) {
         reportError(result.run.message);
         return kExitInput;
+    }
+    if (!videoEncoded) {
+        reportError(videoError);
+        return kExitOutput;
     }
     const auto keepFrames = [&]() {
         if (frames.empty() || stagedFrames.commit(error)) {
@@ -216,49 +237,11 @@ int runRender(const RenderRequest& request) {
     // The frames at the display's own rate, 28,322,000 / (900 x 449) Hz.
     const std::string pattern = (std::filesystem::path(run.framesFolder) / "frame-%06d.png").string();
     const auto encodeWith = [&](const std::string& output, std::vector<std::string> tail) {
-        // Beside the output, named as the atomic writer names its own (ffmpeg
-        // takes the format from the last extension), so that a later run
-        // clears one a killed run left.
-        const std::filesystem::path target(output);
-        common::removeStaleTemporaryFiles(target.parent_path());
-        static int serial = 0;
-        const std::filesystem::path temporary =
-            target.parent_path() / (target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
-                                    std::to_string(serial++) + target.extension().string());
-        common::registerTemporary(temporary.string());
-        // ffmpeg's own progress line (frames encoded, speed) where the
-        // tool's would be shown.
-        std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error", progress.shown() ? "-stats" : "-nostats",
-                                            "-framerate", "28322000/404100", "-start_number", "0", "-i", pattern};
-        command.insert(command.end(), tail.begin(), tail.end());
-        command.push_back(temporary.string());
-        const int code = runProgram(command, error);
-        if (code != 0) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            common::unregisterTemporary(temporary.string());
-            if (code == kProgramNotFound) {
-                reportError("cannot make " + output +
-                            ": it takes ffmpeg, which is not installed here (apt install ffmpeg)");
-            } else {
-                reportError(code < 0 ? error : "ffmpeg failed for " + output);
-            }
-            return false;
-        }
-        std::error_code code2;
-        std::filesystem::rename(temporary, target, code2);
-        common::unregisterTemporary(temporary.string());
-        if (code2) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            reportError("cannot write \"" + output + "\": " + code2.message());
-            return false;
-        }
-        return true;
+        std::vector<std::string> arguments = {"-framerate", "28322000/404100", "-start_number", "0", "-i", pattern};
+        arguments.insert(arguments.end(), tail.begin(), tail.end());
+        return writeWithFfmpeg(output, arguments, progress);
     };
-    // 720 x 400 shown at 4:3, as the monitor did: pixels 20/27 as wide as high.
-    if (!video.empty() && !encodeWith(video, {"-i", run.wavPath, "-vf", "setsar=20/27", "-c:v", "libx264", "-pix_fmt",
-                                              "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest"})) {
+    if (!video.empty() && !addSoundToVideo(video, encodedVideo, run.wavPath, progress)) {
         return kExitOutput;
     }
     if (!gif.empty() &&

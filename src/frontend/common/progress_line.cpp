@@ -43,12 +43,24 @@ void ProgressLine::onExit(uint64_t timeNs, const pc::RunResult& /*result*/) {
     clear();
 }
 
+void ProgressLine::showEncoded(double videoSeconds) {
+    encodedSeconds_ = videoSeconds;
+    if (shown_ && std::chrono::steady_clock::now() - lastDrawn_ >= kRedrawPeriod) {
+        draw();
+    }
+}
+
 void ProgressLine::draw() {
     const auto now = std::chrono::steady_clock::now();
     lastDrawn_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    std::fprintf(stderr, "\r%s: %s: %.1f s emulated, %llu frames, %s elapsed\x1b[K", program_.c_str(),
-                 activity_.c_str(), emulatedSeconds(), static_cast<unsigned long long>(frames_), clock(elapsed).c_str());
+    char encoded[48] = "";
+    if (encodedSeconds_ >= 0) {
+        std::snprintf(encoded, sizeof encoded, ", %.1f s of video encoded", encodedSeconds_);
+    }
+    std::fprintf(stderr, "\r%s: %s: %.1f s emulated, %llu frames%s, %s elapsed\x1b[K", program_.c_str(),
+                 activity_.c_str(), emulatedSeconds(), static_cast<unsigned long long>(frames_), encoded,
+                 clock(elapsed).c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

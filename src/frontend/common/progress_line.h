@@ -6,9 +6,10 @@
 // output is a terminal and --quiet was not given. A pipe or a file gets none
 // of it, so logs and the callers that read a program's messages stay clean.
 //
-// It tells the emulated seconds and frames done and the time taken. A
-// headless run's length is not known before it ends (the key script may
-// wait on the program), so there is no total to count down to.
+// It tells the emulated seconds and frames done and the time taken, and
+// while a video is encoded the seconds of it done. A headless run's length
+// is not known before it ends (the key script may wait on the program), so
+// there is no total to count down to.
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
     void onFrame(const pc::vga::Frame& frame) override;
     void onExit(uint64_t timeNs, const pc::RunResult& result) override;
 
+    // The seconds of video ffmpeg has encoded, shown after the run's own
+    // figures (the video is encoded while the run goes on, and after it).
+    void showEncoded(double videoSeconds);
+
     // Takes the line off the terminal, before the program says what it wrote
     // or hands the terminal to another program.
     void clear();
@@ -51,6 +56,7 @@ private:
     bool drawn_ = false;
     uint64_t lastNs_ = 0;
     uint64_t frames_ = 0;
+    double encodedSeconds_ = -1;  // none yet
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
 };
