@@ -19,6 +19,7 @@
 #include "common/file_reading.h"
 #include "common/printable.h"
 #include "frontend/common/presentation_run.h"
+#include "frontend/outputs/gif_writer.h"
 
 namespace author {
 
@@ -153,7 +154,7 @@ int runRender(const RenderRequest& request) {
         }
         run.screenshots.push_back(shot);
     }
-    const bool encode = !video.empty() || !gif.empty();
+    const bool encode = !video.empty();
     // Frames asked for go into a folder that replaces the one named whole,
     // so none is left from an earlier, longer render.
     common::StagedFolder stagedFrames;
@@ -174,6 +175,15 @@ int runRender(const RenderRequest& request) {
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
     ProgressLine progress("rendering", request.quiet ? ProgressShown::Never : ProgressShown::WhenATerminal);
     run.observers.push_back(&progress);
+    // The GIF is written as the frames come.
+    frontend::GifWriter gifWriter;
+    if (!gif.empty()) {
+        if (!gifWriter.open(gif, error)) {
+            reportError(error);
+            return kExitOutput;
+        }
+        run.observers.push_back(&gifWriter);
+    }
     std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
     pc::ProgramImage program = app::playerProgram();
     program.extension = presentation.extension;
@@ -218,6 +228,13 @@ int runRender(const RenderRequest& request) {
                       static_cast<unsigned long long>(progress.frames()));
         std::fprintf(stderr, "textshow-author: wrote %s%s\n", common::printable(line).c_str(), length);
     };
+    if (!gif.empty()) {
+        if (!gifWriter.finish(error)) {
+            reportError(error);
+            return kExitOutput;
+        }
+        written.push_back(withSize(gif));
+    }
     if (!encode) {
         if (!keepFrames()) {
             return kExitOutput;
@@ -273,18 +290,10 @@ int runRender(const RenderRequest& request) {
                                               "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest"})) {
         return kExitOutput;
     }
-    if (!gif.empty() &&
-        !encodeWith(gif, {"-vf", "fps=35,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"})) {
-        return kExitOutput;
-    }
     if (!keepFrames()) {
         return kExitOutput;
     }
-    for (const std::string& output : {video, gif}) {
-        if (!output.empty()) {
-            written.push_back(withSize(output));
-        }
-    }
+    written.push_back(withSize(video));
     reportWritten();
     return 0;
 }
