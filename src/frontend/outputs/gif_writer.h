@@ -27,9 +27,12 @@
 // last picture lasts until the run ends (at least 2 cs).
 //
 // Width: 720 pixels, the mode 3 frame; a run whose every frame is 8-dot
-// (640 wide) makes a 640-wide GIF. An 8-dot frame in a 720-wide GIF shows
-// the 720 pixels of the frame's line, its last 80 the border colour.
-// (Where the output cannot be written at any offset, a pipe, the GIF is 720
+// (640 wide) makes a 640-wide GIF, its width filled in at the end. 8-dot
+// frames are written 640 wide until the first 9-dot frame, whose whole
+// width is written (before it, the GIF's background shows past 640); after
+// it an 8-dot frame is written with all 720 pixels of its lines, the last
+// 80 the border colour, as the frame buffer holds them. (Where the output
+// cannot be written at any offset, a pipe, every frame is written 720
 // wide.)
 //
 // The file is written through common::AtomicFile: it appears complete at
