@@ -426,8 +426,9 @@ TEST_F(AuthorCommand, RenderMakesAVideoWithSoundAndAGif) {
     }
 }
 
-// Without ffmpeg on the PATH, a video or a GIF is refused as an output that
-// could not be written, saying what to install, and nothing is left behind.
+// Without ffmpeg on the PATH, a video is refused as an output that could
+// not be written, saying what to install, and nothing is left behind; a
+// GIF, which the tool writes itself, is made all the same.
 TEST_F(AuthorCommand, RenderWithoutFfmpegSaysWhatToInstall) {
     fs::create_directories(path("no-programs"));
     const struct Case {
@@ -435,8 +436,12 @@ TEST_F(AuthorCommand, RenderWithoutFfmpegSaysWhatToInstall) {
         std::string output;
     } cases[] = {
         {"--video", "art.mp4"},
-        {"--gif", "art.gif"},
     };
+    const CommandResult gif = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " --gif " +
+                                  path("art.gif") + " --keys enter@wait+0.5");
+    EXPECT_EQ(gif.exitCode, 0) << gif.output;
+    EXPECT_EQ(folderContents(), (std::vector<std::string>{"art.gif", "no-programs"}));
+    fs::remove(path("art.gif"));
     for (const Case& c : cases) {
         const CommandResult result = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " " +
                                          c.option + " " + path(c.output) + " --keys enter@wait+0.5");
