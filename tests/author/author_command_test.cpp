@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -440,7 +441,8 @@ TEST_F(AuthorCommand, RenderWithoutFfmpegSaysWhatToInstall) {
     const CommandResult gif = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " --gif " +
                                   path("art.gif") + " --keys enter@wait+0.5");
     EXPECT_EQ(gif.exitCode, 0) << gif.output;
-    EXPECT_EQ(folderContents(), (std::vector<std::string>{"art.gif", "no-programs"}));
+    const std::vector<std::string> left = folderContents();
+    EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), (std::set<std::string>{"art.gif", "no-programs"}));
     fs::remove(path("art.gif"));
     for (const Case& c : cases) {
         const CommandResult result = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " " +
