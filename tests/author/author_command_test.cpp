@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,12 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
     for (const char* art : {"bs-alove.bin", "bs-alove.ans", "bs-alove.xb", "endoom.bin", "bs-ansilove.ans"}) {
         SCOPED_TRACE(art);
         const std::string exe = path(std::string(art) + ".exe");
+        // Shown as the standard block shows art (9-dot cells, blink), so the
+        // same picture comes back from the extracted screen, which has no
+        // record to ask for more; how a record is shown is tested with it.
         const CommandResult built = run(kAuthor + " build --screen " + (kArt / art).string() + " --song " +
                                         (kSongs / "01.cmf").string() + " --open dissolve --reveal fadein --close fold" +
-                                        " --prompt-row 12 --self-scroll 0 -o " + exe);
+                                        " --prompt-row 12 --self-scroll 0 --letter-spacing 9 --no-ice -o " + exe);
         ASSERT_EQ(built.exitCode, 0) << built.output;
         ASSERT_TRUE(fs::status(exe).permissions() == fs::status(kPlayer).permissions());
 
@@ -426,8 +430,9 @@ TEST_F(AuthorCommand, RenderMakesAVideoWithSoundAndAGif) {
     }
 }
 
-// Without ffmpeg on the PATH, a video or a GIF is refused as an output that
-// could not be written, saying what to install, and nothing is left behind.
+// Without ffmpeg on the PATH, a video is refused as an output that could
+// not be written, saying what to install, and nothing is left behind; a
+// GIF, which the tool writes itself, is made all the same.
 TEST_F(AuthorCommand, RenderWithoutFfmpegSaysWhatToInstall) {
     fs::create_directories(path("no-programs"));
     const struct Case {
@@ -435,8 +440,13 @@ TEST_F(AuthorCommand, RenderWithoutFfmpegSaysWhatToInstall) {
         std::string output;
     } cases[] = {
         {"--video", "art.mp4"},
-        {"--gif", "art.gif"},
     };
+    const CommandResult gif = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " --gif " +
+                                  path("art.gif") + " --keys enter@wait+0.5");
+    EXPECT_EQ(gif.exitCode, 0) << gif.output;
+    const std::vector<std::string> left = folderContents();
+    EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), (std::set<std::string>{"art.gif", "no-programs"}));
+    fs::remove(path("art.gif"));
     for (const Case& c : cases) {
         const CommandResult result = run("PATH=" + path("no-programs") + " " + kAuthor + " render " + kPlayer + " " +
                                          c.option + " " + path(c.output) + " --keys enter@wait+0.5");

@@ -34,6 +34,7 @@ fields=(
   "Depends;libsdl2-2\.0-0;-"
   "Depends;libadplug;-"
   "Depends;libpng16-16;-"
+  "Depends;libgif7;-"
   "Depends;-;ffmpeg"
   "Recommends;-;ffmpeg"
   "Suggests;(^|, )ffmpeg(,|$);-"

@@ -288,9 +288,10 @@ void describePlayers(CLI::App& cli, PlayRequest& play, RenderRequest& render) {
     CLI::App* rendering = cli.add_subcommand("render", "a presentation as a video, a GIF or frames");
     rendering->footer(
         "Plays the presentation headless and deterministically (videos through\n"
-        "Debian's ffmpeg). On a terminal a progress line tells the emulated\n"
-        "seconds and frames done, then ffmpeg's the frames encoded; at the end\n"
-        "one line tells what was written, with sizes and the run's length.");
+        "Debian's ffmpeg; a GIF is written as it plays, in the frames' exact\n"
+        "colours). On a terminal a progress line tells the emulated seconds and\n"
+        "frames done, then ffmpeg's the frames encoded; at the end one line\n"
+        "tells what was written, with sizes and the run's length.");
     addPresentationChoice(*rendering, render.presentation);
     rendering->add_option("--video", render.videoPath, "H.264 and AAC, shown at 4:3")->type_name("OUT.mp4");
     rendering->add_option("--size", render.videoSize,

@@ -21,6 +21,7 @@
 #include "frontend/common/presentation_run.h"
 #include "frontend/common/progress_line.h"
 #include "frontend/common/written_line.h"
+#include "frontend/outputs/gif_writer.h"
 
 namespace author {
 
@@ -148,7 +149,7 @@ int runRender(const RenderRequest& request) {
         }
         run.screenshots.push_back(shot);
     }
-    const bool encode = !video.empty() || !gif.empty();
+    const bool encode = !video.empty();
     VideoEncoding videoEncoding;
     if (!parseVideoSize(request.videoSize, videoEncoding.size, error)) {
         reportError("--size: " + error);
@@ -168,11 +169,9 @@ int runRender(const RenderRequest& request) {
             return kExitOutput;
         }
     }
-    // Frames are written only for a folder asked for or the GIF's encoder
-    // to read (the video's takes them as they come).
-    run.framesFolder = !frames.empty() ? stagedFrames.path().string()
-                       : !gif.empty()  ? (work.path() / "frames").string()
-                                       : std::string();
+    // Frames are written only for a folder asked for: the video's and the
+    // GIF's encoders take them as they come.
+    run.framesFolder = !frames.empty() ? stagedFrames.path().string() : std::string();
     run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
     frontend::ProgressLine progress("textshow-author", "rendering",
                                     request.quiet ? frontend::ProgressShown::Never
@@ -182,6 +181,15 @@ int runRender(const RenderRequest& request) {
     VideoEncoder videoEncoder(videoEncoding, encodedVideo, video, progress);
     if (!video.empty()) {
         run.observers.push_back(&videoEncoder);
+    }
+    // The GIF is written as the frames come.
+    frontend::GifWriter gifWriter;
+    if (!gif.empty()) {
+        if (!gifWriter.open(gif, error)) {
+            reportError(error);
+            return kExitOutput;
+        }
+        run.observers.push_back(&gifWriter);
     }
     std::copy(presentation.block.begin(), presentation.block.end(), core::presentationBlock);
     pc::ProgramImage program = app::playerProgram();
@@ -227,6 +235,13 @@ int runRender(const RenderRequest& request) {
         }
         frontend::reportWritten("textshow-author", written, progress.emulatedSeconds(), progress.frames());
     };
+    if (!gif.empty()) {
+        if (!gifWriter.finish(error)) {
+            reportError(error);
+            return kExitOutput;
+        }
+        written.push_back(frontend::fileWithSize(gif));
+    }
     if (!encode) {
         if (!keepFrames()) {
             return kExitOutput;
@@ -234,28 +249,13 @@ int runRender(const RenderRequest& request) {
         reportWritten();
         return 0;
     }
-    // The frames at the display's own rate, 28,322,000 / (900 x 449) Hz.
-    const std::string pattern = (std::filesystem::path(run.framesFolder) / "frame-%06d.png").string();
-    const auto encodeWith = [&](const std::string& output, std::vector<std::string> tail) {
-        std::vector<std::string> arguments = {"-framerate", "28322000/404100", "-start_number", "0", "-i", pattern};
-        arguments.insert(arguments.end(), tail.begin(), tail.end());
-        return writeWithFfmpeg(output, arguments, progress);
-    };
     if (!video.empty() && !addSoundToVideo(video, encodedVideo, run.wavPath, progress)) {
-        return kExitOutput;
-    }
-    if (!gif.empty() &&
-        !encodeWith(gif, {"-vf", "fps=35,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"})) {
         return kExitOutput;
     }
     if (!keepFrames()) {
         return kExitOutput;
     }
-    for (const std::string& output : {video, gif}) {
-        if (!output.empty()) {
-            written.push_back(frontend::fileWithSize(output));
-        }
-    }
+    written.push_back(frontend::fileWithSize(video));
     reportWritten();
     return 0;
 }
