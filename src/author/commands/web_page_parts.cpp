@@ -199,18 +199,30 @@ bool writePngFile(const std::string& path, const PosterImage& image, std::string
     return frontend::writePng(path, image.pixels.data(), image.width, image.height, error);
 }
 
-bool faviconDataUrl(const PosterImage& poster, const fs::path& folder, std::string& url, std::string& error) {
-    const fs::path path = folder / ".textshow-favicon.png";
-    const PosterImage icon = faviconOf(poster, kFaviconPixels);
+bool writeFaviconFile(const PosterImage& poster, const fs::path& path, std::string& error) {
+    return writePngFile(path.string(), faviconOf(poster, kFaviconPixels), error);
+}
+
+bool faviconDataUrlOfFile(const fs::path& path, std::string& url, std::string& error) {
     std::vector<uint8_t> bytes;
-    const bool made = writePngFile(path.string(), icon, error) && readWholeFile(path, bytes, error);
+    const bool read = readWholeFile(path, bytes, error);
     std::error_code ignored;
     fs::remove(path, ignored);
-    if (!made) {
+    if (!read) {
         return false;
     }
     url = "data:image/png;base64," + base64(bytes);
     return true;
+}
+
+bool faviconDataUrl(const PosterImage& poster, const fs::path& folder, std::string& url, std::string& error) {
+    const fs::path path = folder / ".textshow-favicon.png";
+    if (!writeFaviconFile(poster, path, error)) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        return false;
+    }
+    return faviconDataUrlOfFile(path, url, error);
 }
 
 std::string templateError(const std::string& error, bool defaultTemplate) {

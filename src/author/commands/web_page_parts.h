@@ -82,6 +82,11 @@ bool writePngFile(const std::string& path, const PosterImage& image, std::string
 // removed again.
 bool faviconDataUrl(const PosterImage& poster, const std::filesystem::path& folder, std::string& url,
                     std::string& error);
+// The same in two steps, for a favicon made long before its page is: its
+// PNG file at `path`, and later that file as a data URL (the file is
+// removed).
+bool writeFaviconFile(const PosterImage& poster, const std::filesystem::path& path, std::string& error);
+bool faviconDataUrlOfFile(const std::filesystem::path& path, std::string& url, std::string& error);
 
 // textshow-author web --gallery (the request's sources, the template read
 // from `templateFolder`, `baseUrl` checked).
