@@ -32,8 +32,9 @@ int runWeb(const WebRequest& request) {
         reportError("--url: " + error);
         return kExitUsage;
     }
-    if (!request.gallery && (request.strict || !request.title.empty() || !request.downloads)) {
-        reportError("--strict, --title and --no-downloads are --gallery's");
+    if (!request.gallery &&
+        (request.strict || !request.title.empty() || !request.downloads || request.jobs != 0 || request.quiet)) {
+        reportError("--strict, --title, --no-downloads, --jobs and --quiet are --gallery's");
         return kExitUsage;
     }
     if (request.gallery) {

@@ -1,6 +1,6 @@
-// render's progress line: redrawn in place on a terminal (a pseudo-terminal
-// here), never on a pipe, and never with --quiet; either way the command
-// ends with one line of what it wrote.
+// The progress lines of render and of web --gallery: redrawn in place on a
+// terminal (a pseudo-terminal here), never on a pipe, and never with
+// --quiet; either way the command ends with one line of what it wrote.
 
 #include <pty.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/page_template.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -90,6 +91,51 @@ TEST_F(RenderProgress, IsNotShownOnAPipeNorWithQuiet) {
         EXPECT_EQ(output.find("rendering"), std::string::npos) << output;
         EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
         EXPECT_NE(output.find(kWritten), std::string::npos) << output;
+    }
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(quiet.exitCode, 0);
+}
+
+// A gallery counts its presentations made, with the time left once one is.
+class GalleryProgress : public testing_support::TempFolderTest {
+protected:
+    GalleryProgress() : TempFolderTest("gallery_progress.") {}
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        testing_support::writeStandInPageTemplate(folder, {0x00, 'a', 's', 'm', 0x01, 0x00, 0x00, 0x00});
+        web = std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " web --gallery --no-downloads --jobs 2 --template " +
+              (folder / "template").string() + " -o " + (folder / "gallery").string();
+        for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+            std::ofstream(folder / name) << name << "\r\n";
+            web += " " + (folder / name).string();
+        }
+    }
+    std::string web;
+};
+
+constexpr const char* kGalleryProgress = "\rtextshow-author: making the gallery: ";
+
+TEST_F(GalleryProgress, CountsThePresentationsOnATerminal) {
+    const TerminalRun run = runOnTerminal(web);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t first = run.output.find(kGalleryProgress);
+    ASSERT_NE(first, std::string::npos) << run.output;
+    // Drawn at once, before any is made.
+    const std::string opening = std::string(kGalleryProgress) + "0 of 3 presentations\x1b[K";
+    EXPECT_EQ(run.output.compare(first, opening.size(), opening), 0) << run.output;
+    const std::size_t written = run.output.find(kWritten);
+    ASSERT_NE(written, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.rfind("\r\x1b[K", written), written - 4) << run.output;
+    EXPECT_NE(run.output.find("a gallery of 3 presentations\r\n", written), std::string::npos) << run.output;
+}
+
+TEST_F(GalleryProgress, IsNotShownOnAPipeNorWithQuiet) {
+    const testing_support::CommandResult piped = testing_support::runCommand(web);
+    const TerminalRun quiet = runOnTerminal(web + " --quiet");
+    for (const std::string& output : {piped.output, quiet.output}) {
+        EXPECT_EQ(output.find("making the gallery"), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_NE(output.find("a gallery of 3 presentations"), std::string::npos) << output;
     }
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(quiet.exitCode, 0);
