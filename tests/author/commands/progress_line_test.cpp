@@ -70,31 +70,41 @@ protected:
 constexpr const char* kProgress = "\rtextshow-author: rendering: ";
 constexpr const char* kWritten = "textshow-author: wrote ";
 
+// Where the line that says what was written begins; the progress line was
+// taken off just before it.
+std::size_t writtenAfterTheLineIsTakenOff(const std::string& output) {
+    const std::size_t written = output.find(kWritten);
+    EXPECT_NE(written, std::string::npos) << output;
+    EXPECT_EQ(output.rfind("\r\x1b[K", written), written - 4) << output;
+    return written;
+}
+
 TEST_F(RenderProgress, IsRedrawnInPlaceOnATerminal) {
     const TerminalRun run = runOnTerminal(render);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::size_t first = run.output.find(kProgress);
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" s emulated, ", first), std::string::npos) << run.output;
-    // Taken off the line before the last line says what was written.
-    const std::size_t written = run.output.find(kWritten);
-    ASSERT_NE(written, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.rfind("\r\x1b[K", written), written - 4) << run.output;
+    const std::size_t written = writtenAfterTheLineIsTakenOff(run.output);
     EXPECT_NE(run.output.find("song.wav (", written), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" s emulated, ", written), std::string::npos) << run.output;
 }
 
-TEST_F(RenderProgress, IsNotShownOnAPipeNorWithQuiet) {
-    const testing_support::CommandResult piped = testing_support::runCommand(render);
-    const TerminalRun quiet = runOnTerminal(render + " --quiet");
+// `command` on a pipe, and with --quiet on a terminal: no line of
+// `activity`, no escape sequence, and the line of what it wrote.
+void expectNoProgressLine(const std::string& command, const std::string& activity) {
+    const testing_support::CommandResult piped = testing_support::runCommand(command);
+    const TerminalRun quiet = runOnTerminal(command + " --quiet");
     for (const std::string& output : {piped.output, quiet.output}) {
-        EXPECT_EQ(output.find("rendering"), std::string::npos) << output;
+        EXPECT_EQ(output.find(activity), std::string::npos) << output;
         EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
         EXPECT_NE(output.find(kWritten), std::string::npos) << output;
     }
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(quiet.exitCode, 0);
 }
+
+TEST_F(RenderProgress, IsNotShownOnAPipeNorWithQuiet) { expectNoProgressLine(render, "rendering"); }
 
 // A gallery counts its presentations made, with the time left once one is.
 class GalleryProgress : public testing_support::TempFolderTest {
@@ -123,22 +133,10 @@ TEST_F(GalleryProgress, CountsThePresentationsOnATerminal) {
     // Drawn at once, before any is made.
     const std::string opening = std::string(kGalleryProgress) + "0 of 3 presentations\x1b[K";
     EXPECT_EQ(run.output.compare(first, opening.size(), opening), 0) << run.output;
-    const std::size_t written = run.output.find(kWritten);
-    ASSERT_NE(written, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.rfind("\r\x1b[K", written), written - 4) << run.output;
+    const std::size_t written = writtenAfterTheLineIsTakenOff(run.output);
     EXPECT_NE(run.output.find("a gallery of 3 presentations\r\n", written), std::string::npos) << run.output;
 }
 
-TEST_F(GalleryProgress, IsNotShownOnAPipeNorWithQuiet) {
-    const testing_support::CommandResult piped = testing_support::runCommand(web);
-    const TerminalRun quiet = runOnTerminal(web + " --quiet");
-    for (const std::string& output : {piped.output, quiet.output}) {
-        EXPECT_EQ(output.find("making the gallery"), std::string::npos) << output;
-        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
-        EXPECT_NE(output.find("a gallery of 3 presentations"), std::string::npos) << output;
-    }
-    EXPECT_EQ(piped.exitCode, 0);
-    EXPECT_EQ(quiet.exitCode, 0);
-}
+TEST_F(GalleryProgress, IsNotShownOnAPipeNorWithQuiet) { expectNoProgressLine(web, "making the gallery"); }
 
 }  // namespace
