@@ -65,6 +65,19 @@ void endChildren(const std::vector<pid_t>& children) {
     }
 }
 
+// In a child just forked from `parent`: the kernel ends it with the parent
+// (TERM, not KILL: a player in a terminal puts the terminal back as it
+// goes), and the ending signals end it as they would any program. A child
+// whose parent is already gone leaves at once. Async-signal-safe.
+void tieToParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) {
+        _exit(127);
+    }
+    const sigset_t set = endingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void watch() {
     const sigset_t set = endingSignals();
     int signalNumber = 0;
@@ -145,14 +158,8 @@ pid_t startChild(const std::vector<std::string>& arguments, int& failure) {
         return -1;
     }
     if (child == 0) {
-        // Only async-signal-safe calls from here to exec. TERM, not KILL:
-        // a player in a terminal puts the terminal back as it goes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(127);  // the parent is already gone
-        }
-        const sigset_t set = endingSignals();
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        // Only async-signal-safe calls from here to exec.
+        tieToParent(parent);
         execvp(argv[0], argv.data());
         const int execErrno = errno;
         [[maybe_unused]] const ssize_t written = write(report[1], &execErrno, sizeof execErrno);
@@ -169,6 +176,24 @@ pid_t startChild(const std::vector<std::string>& arguments, int& failure) {
         waitpid(child, nullptr, 0);
         failure = execErrno;
         return -1;
+    }
+    registry().children.push_back(child);
+    return child;
+}
+
+pid_t forkChild(int& failure) {
+    const pid_t parent = getpid();
+    // Forked with the registry's lock held, so the watcher cannot be ending
+    // children as this one starts; each side leaves the lock in its own copy.
+    const std::lock_guard<std::mutex> guard(registry().lock);
+    const pid_t child = fork();
+    if (child < 0) {
+        failure = errno;
+        return -1;
+    }
+    if (child == 0) {
+        tieToParent(parent);
+        return 0;
     }
     registry().children.push_back(child);
     return child;

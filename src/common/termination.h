@@ -32,6 +32,15 @@ void unregisterTemporary(const std::string& path);
 // this program ends, and that a signal ending the program ends first.
 // Returns its process id, or -1 with `failure` set to the errno of why not.
 pid_t startChild(const std::vector<std::string>& arguments, int& failure);
+// A copy of this program as a child (fork without exec), for work that
+// must not share the program's process-wide state, under the same rules
+// as startChild's: the kernel kills it when this program ends, a signal
+// ending the program ends it first, and the ending signals end it at once
+// (it has no watcher of its own: what it writes into a registered folder,
+// the parent removes). Returns 0 in the child, which must leave by _exit
+// (the parent's objects are not its to clean up); in the parent its
+// process id, or -1 with `failure` set.
+pid_t forkChild(int& failure);
 // Waits for a child started so; its wait status, or -1 with errno set.
 int waitForChild(pid_t child);
 

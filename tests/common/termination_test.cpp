@@ -1,7 +1,8 @@
 // An interrupted run leaves nothing behind: each of INT, TERM and HUP, sent
 // while a headless run writes its outputs, while render's ffmpeg encodes,
-// while render writes its frames and while play's player plays, ends the
-// program with 128 + the signal, its outputs' folder holding what it held
+// while render writes its frames, while play's player plays and while a
+// gallery's workers make its presentations, ends the program with 128 +
+// the signal, its outputs' folder holding what it held
 // before, its temporary folder empty and no process of it left. A SIGKILL
 // leaves no child either, and only what a later run clears.
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "support/page_template.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -43,6 +45,13 @@ std::set<std::string> namesIn(const fs::path& folder) {
 bool sessionRuns(pid_t session, const std::string& name = "") {
     const std::string command = "pgrep -s " + std::to_string(session) + (name.empty() ? "" : " -x " + name);
     return testing_support::runCommand(command + " >/dev/null").exitCode == 0;
+}
+
+// Whether the tool runs in session `session` with workers of its own.
+bool workersRun(pid_t session) {
+    return testing_support::runCommand("test \"$(pgrep -c -s " + std::to_string(session) +
+                                       " -x textshow-author)\" -ge 2")
+               .exitCode == 0;
 }
 
 bool anyNameHas(const fs::path& folder, const std::string& part) {
@@ -105,6 +114,13 @@ protected:
 };
 
 TEST_F(Interruptions, EachEndingSignalLeavesNothingBehind) {
+    // Forty presentations, two at a time, on stand-in page files.
+    testing_support::writeStandInPageTemplate(folder, {0x00, 'a', 's', 'm', 0x01, 0x00, 0x00, 0x00});
+    std::string gallery = kAuthor + " web --gallery --no-downloads --jobs 2 -o gallery --template " +
+                          (folder / "template").string();
+    for (int copy = 0; copy < 40; ++copy) {
+        gallery += " " + kArt;
+    }
     struct Case {
         const char* name;
         std::string command;
@@ -124,6 +140,8 @@ TEST_F(Interruptions, EachEndingSignalLeavesNothingBehind) {
         {"play, while the player plays",
          kAuthor + " play " + kArt + " --display none --keys enter@wait+600",
          [](const Interruptions&, pid_t session) { return sessionRuns(session, "textshow"); }},
+        {"a gallery, while its workers make presentations", gallery,
+         [](const Interruptions&, pid_t session) { return workersRun(session); }},
     };
     for (const Case& test : cases) {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {

@@ -132,9 +132,10 @@ async function galleryFlow(page, evaluate, waitFor, server, width, height) {
   const onGrid = `location.pathname === '/index.html' && document.readyState === 'complete' &&
                   document.querySelectorAll('#grid a').length`;
   report('gallery_tiles', await waitFor(onGrid, 'the grid'));
-  // A thumbnail is its presentation's poster, loaded.
+  // A thumbnail is its presentation's poster, loaded: as wide as its
+  // frames, 640 dots for 8-dot cells.
   report('thumbnails_loaded', await waitFor(`(() => { const images = Array.from(document.querySelectorAll('#grid img'));
-      return images.every((i) => i.complete && i.naturalWidth === 720 && i.naturalHeight === 400) &&
+      return images.every((i) => i.complete && [640, 720].includes(i.naturalWidth) && i.naturalHeight === 400) &&
              images.map((i) => i.getAttribute('src')).join(' '); })()`, 'the thumbnails'));
   await key('ArrowRight', 'ArrowRight', 39);
   const second = await evaluate(`document.activeElement.getAttribute('href')`);

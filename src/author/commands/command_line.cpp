@@ -353,6 +353,12 @@ void describeWeb(CLI::App& cli, WebRequest& request) {
         ->type_name("TEXT");
     web->add_flag("!--no-downloads", request.downloads,
                   "with --gallery: pages without their downloads (the art,\nthe presentation for Linux and for DOS, the song)");
+    web->add_option("--jobs", request.jobs,
+                    "with --gallery: how many presentations to make at once,\neach in a process of its own (default: one for each\ncore; 1 makes them one after another)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 256u));
+    web->add_flag("--quiet", request.quiet,
+                  "with --gallery: no progress line (shown only when stderr\nis a terminal)");
     web->add_option("--url", request.baseUrl,
                     "the address the page will be served from (http or https),\nfor a link preview's absolute addresses")
         ->type_name("BASE");

@@ -74,6 +74,10 @@ struct WebRequest {
     bool strict = false;
     std::string title;
     bool downloads = true;
+    // A gallery's: how many presentations are made at once (0: one for
+    // each core), and no progress line on a terminal.
+    unsigned jobs = 0;
+    bool quiet = false;
     PresentationChoice presentation;
     std::string outputFolder;
     std::string templateFolder;

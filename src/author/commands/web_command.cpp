@@ -32,8 +32,9 @@ int runWeb(const WebRequest& request) {
         reportError("--url: " + error);
         return kExitUsage;
     }
-    if (!request.gallery && (request.strict || !request.title.empty() || !request.downloads)) {
-        reportError("--strict, --title and --no-downloads are --gallery's");
+    if (!request.gallery &&
+        (request.strict || !request.title.empty() || !request.downloads || request.jobs != 0 || request.quiet)) {
+        reportError("--strict, --title, --no-downloads, --jobs and --quiet are --gallery's");
         return kExitUsage;
     }
     if (request.gallery) {
@@ -80,7 +81,7 @@ int runWeb(const WebRequest& request) {
         reportError(error);
         return kExitOutput;
     }
-    const std::vector<uint8_t> page = pageWithHead(files.page, texts, favicon, poster, baseUrl);
+    const std::vector<uint8_t> page = pageWithHead(files.page, texts, favicon, {poster.width, poster.height}, baseUrl);
     const std::string json = presentationJson(texts);
     // The module last: a page whose module is missing says so, rather than
     // playing another presentation.

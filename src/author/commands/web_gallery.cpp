@@ -3,10 +3,17 @@
 // file of the pack that is no art the tool reads is left out with a
 // warning (--strict: refused, and nothing written), so one stray file does
 // not cost the whole gallery.
+//
+// The presentations are made side by side, one worker process a core
+// (worker_processes.h), and each one's poster, favicon and block are
+// written as soon as it is made, so memory stays flat whatever the pack's
+// size: the gallery keeps only what names its pages and fills its grid.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "author/executables/block_source.h"
@@ -17,9 +24,11 @@
 #include "author/commands/web_downloads.h"
 #include "author/commands/web_gallery_grid.h"
 #include "author/commands/web_page_parts.h"
+#include "author/commands/worker_processes.h"
 #include "formats/block_layout.h"
 #include "common/atomic_file.h"
 #include "common/file_reading.h"
+#include "frontend/common/progress_line.h"
 
 namespace author {
 
@@ -27,15 +36,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One presentation of a gallery: what its page, poster and thumbnail need.
+// How a file given was taken: as the presentation it is, or as a screen
+// made one with the request's inputs.
+enum class SourceKind { Presentation, Screen };
+
+// One presentation of a gallery, while its page is written: what its page,
+// downloads and thumbnail need.
 struct GalleryEntry {
     std::string source;
     PresentationChoice choice;  // the screen it was made from, when it was one
     common::ExtendedBlock presentation;
-    PosterImage poster;
     GalleryName name;
     PageTexts texts;
 };
+
+// What the gallery keeps of a presentation from its making until its page
+// is written: the page names are known only once every file given has been
+// read, so its files wait in the staged folder under names of its place
+// among the files given (waitingFile).
+struct MadePresentation {
+    std::string source;
+    std::size_t input = 0;
+    SourceKind kind = SourceKind::Screen;
+    PosterSize poster;
+};
+
+// A made presentation's file `what` (".png", ".icon.png", ".block") while it
+// waits for its page's name: ".made-7.png". No page takes a name beginning
+// with '.' (gallery_names.h), so none meets it.
+fs::path waitingFile(const fs::path& folder, std::size_t input, const char* what) {
+    return folder / (".made-" + std::to_string(input) + what);
+}
+
+PresentationChoice choiceOf(const std::string& source, const PresentationInputs& inputs, SourceKind kind) {
+    PresentationChoice choice;
+    choice.inputs = inputs;
+    choice.inputs.screenPath.clear();
+    if (kind == SourceKind::Presentation) {
+        choice.source = source;
+    } else {
+        choice.inputs.screenPath = source;
+    }
+    return choice;
+}
 
 // The effects as a caption reads them: "slides down · rolls in · fades out".
 std::vector<std::string> effectsOf(const Block& block) {
@@ -76,14 +119,14 @@ GridTile tileOf(const GalleryEntry& entry) {
 }
 
 // The presentation `source` is, or the one its screen makes with the
-// request's inputs; false with `error` naming the file and why not.
-bool readEntry(const std::string& source, const PresentationInputs& inputs, GalleryEntry& entry, std::string& error) {
+// request's inputs, and its poster; false with `error` naming the file and
+// why not.
+bool readEntry(const std::string& source, const PresentationInputs& inputs, GalleryEntry& entry, SourceKind& kind,
+               PosterImage& poster, std::string& error) {
     entry.source = source;
-    entry.choice.inputs = inputs;
-    entry.choice.inputs.screenPath.clear();
     std::string asPresentation;
     if (readBlockSource(source, entry.presentation, asPresentation)) {
-        entry.choice.source = source;
+        kind = SourceKind::Presentation;
     } else if (namesPresentation(source)) {
         // A file that is a presentation by its content (an extended block
         // whose extension lies, a damaged player) is refused as one, not
@@ -92,16 +135,79 @@ bool readEntry(const std::string& source, const PresentationInputs& inputs, Gall
         return false;
     } else {
         // Not a presentation: a screen, made one with the other inputs.
-        entry.choice.inputs.screenPath = source;
-        if (!choosePresentationBlock(entry.choice, entry.presentation, error, "\"" + source + "\"")) {
+        kind = SourceKind::Screen;
+        if (!choosePresentationBlock(choiceOf(source, inputs, kind), entry.presentation, error,
+                                     "\"" + source + "\"")) {
             error = "\"" + source + "\" is neither a presentation nor a screen: " + error;
             return false;
         }
     }
-    if (!renderPoster(entry.presentation, entry.poster, error)) {
+    entry.choice = choiceOf(source, inputs, kind);
+    if (!renderPoster(entry.presentation, poster, error)) {
         error = "\"" + source + "\": " + error;
         return false;
     }
+    return true;
+}
+
+// What making a presentation came to, as a worker hands it back: its first
+// character, then for the failures the message.
+constexpr char kMadeOfPresentation = 'p';
+constexpr char kMadeOfScreen = 's';
+constexpr char kUnreadable = 'u';   // left out, or with --strict refused
+constexpr char kUnwritable = 'w';   // the gallery cannot be written
+
+// Makes the presentation of `source` (a worker's task) and writes its
+// poster, favicon and block to wait for its page.
+std::string makePresentation(const std::string& source, std::size_t input, const PresentationInputs& inputs,
+                             const fs::path& folder) {
+    GalleryEntry entry;
+    SourceKind kind = SourceKind::Screen;
+    PosterImage poster;
+    std::string error;
+    if (!readEntry(source, inputs, entry, kind, poster, error)) {
+        return kUnreadable + error;
+    }
+    if (!writePngFile(waitingFile(folder, input, ".png").string(), poster, error) ||
+        !writeFaviconFile(poster, waitingFile(folder, input, ".icon.png"), error) ||
+        !common::writeFileAtomically(waitingFile(folder, input, ".block").string(),
+                                       common::extendedBlockBytes(entry.presentation), error)) {
+        return kUnwritable + error;
+    }
+    // The poster's size follows, for the page's link preview.
+    return std::string(1, kind == SourceKind::Presentation ? kMadeOfPresentation : kMadeOfScreen) +
+           std::to_string(poster.width) + "x" + std::to_string(poster.height);
+}
+
+// The made presentation's entry again, from the block it left waiting, and
+// its favicon; the page's poster and block take its name.
+bool takeUpMade(const fs::path& folder, const MadePresentation& made, const PresentationInputs& inputs,
+                const GalleryName& name, GalleryEntry& entry, std::string& favicon, std::string& error) {
+    entry.source = made.source;
+    entry.choice = choiceOf(made.source, inputs, made.kind);
+    entry.name = name;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(waitingFile(folder, made.input, ".block"), bytes, error) ||
+        !faviconDataUrlOfFile(waitingFile(folder, made.input, ".icon.png"), favicon, error)) {
+        return false;
+    }
+    if (bytes.size() < entry.presentation.block.size()) {
+        error = "the made presentation of \"" + made.source + "\" was cut short";
+        return false;
+    }
+    std::copy_n(bytes.begin(), entry.presentation.block.size(), entry.presentation.block.begin());
+    entry.presentation.extension.assign(bytes.begin() + static_cast<std::ptrdiff_t>(entry.presentation.block.size()),
+                                        bytes.end());
+    for (const char* what : {".png", ".block"}) {
+        std::error_code code;
+        fs::rename(waitingFile(folder, made.input, what), folder / (name.page + what), code);
+        if (code) {
+            error = "cannot write " + (folder / (name.page + what)).string() + ": " + code.message();
+            return false;
+        }
+    }
+    // In a grid, an untitled presentation goes by its file's name.
+    entry.texts = pageTextsOf(entry.choice, entry.presentation.block, name.caption);
     return true;
 }
 
@@ -140,51 +246,82 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
         reportError(templateError(error, defaultTemplate));
         return kExitInput;
     }
-    std::vector<GalleryEntry> entries;
-    std::size_t skipped = 0;
-    for (const std::string& source : sources) {
-        GalleryEntry entry;
-        if (readEntry(source, request.presentation.inputs, entry, error)) {
-            entries.push_back(std::move(entry));
-        } else if (request.strict) {
-            reportError(error);
-            return kExitInput;
-        } else {
-            reportWarnings({error + "; left out of the gallery"});
-            ++skipped;
-        }
+    common::StagedFolder staged;
+    if (const int failed = prepareOutputFolder(request.outputFolder, templateFolder, staged); failed != 0) {
+        return failed;
     }
-    if (entries.empty()) {
+    const fs::path folder = staged.path();
+
+    std::vector<MadePresentation> made;
+    std::size_t skipped = 0;
+    int refused = 0;
+    frontend::CountProgressLine progress("textshow-author", "making the gallery", "presentations", sources.size(),
+                                         request.quiet ? frontend::ProgressShown::Never
+                                                       : frontend::ProgressShown::WhenATerminal);
+    const auto make = [&](std::size_t input) {
+        return makePresentation(sources[input], input, request.presentation.inputs, folder);
+    };
+    // Each presentation's messages and outcome, in the order given.
+    const auto take = [&](std::size_t input, const TaskOutput& output) {
+        progress.clear();
+        std::fwrite(output.messages.data(), 1, output.messages.size(), stderr);
+        const char outcome = output.result.empty() ? kUnwritable : output.result.front();
+        const std::string message = output.result.empty() ? "a worker said nothing" : output.result.substr(1);
+        if (outcome == kUnwritable || (outcome == kUnreadable && request.strict)) {
+            reportError(message);
+            refused = outcome == kUnwritable ? kExitOutput : kExitInput;
+            return false;
+        }
+        if (outcome == kUnreadable) {
+            reportWarnings({message + "; left out of the gallery"});
+            ++skipped;
+        } else {
+            PosterSize poster;
+            std::sscanf(message.c_str(), "%dx%d", &poster.width, &poster.height);
+            made.push_back({sources[input], input,
+                            outcome == kMadeOfPresentation ? SourceKind::Presentation : SourceKind::Screen, poster});
+        }
+        progress.advance();
+        return true;
+    };
+    const unsigned jobs =
+        request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const bool ran = runTasksInOrder(sources.size(), jobs, make, take, error);
+    progress.clear();
+    if (!ran) {
+        reportError("web --gallery: " + error);
+        return kExitOutput;
+    }
+    if (refused != 0) {
+        return refused;
+    }
+    if (made.empty()) {
         reportError("web --gallery: none of the " + countOf(sources.size(), "file", "files") +
                     " given is a presentation or a screen; nothing written");
         return kExitInput;
     }
     std::vector<std::string> kept;
-    for (const GalleryEntry& entry : entries) {
-        kept.push_back(entry.source);
+    for (const MadePresentation& presentation : made) {
+        kept.push_back(presentation.source);
     }
     const std::vector<GalleryName> names = galleryNames(kept);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        entries[i].name = names[i];
-        // In a grid, an untitled presentation goes by its file's name.
-        entries[i].texts = pageTextsOf(entries[i].choice, entries[i].presentation.block, names[i].caption);
-    }
 
     std::vector<std::string> warnings;
     DownloadPlayers players;
     if (request.downloads) {
         players = downloadPlayers(templatePathOf(request.presentation.inputs), warnings);
     }
-    common::StagedFolder staged;
-    if (const int failed = prepareOutputFolder(request.outputFolder, templateFolder, staged); failed != 0) {
-        return failed;
-    }
-    const fs::path folder = staged.path();
     const auto writeText = [&error](const fs::path& path, const std::string& text) {
         return common::writeFileAtomically(path.string(), std::vector<uint8_t>(text.begin(), text.end()), error);
     };
     std::vector<GridTile> tiles;
-    for (const GalleryEntry& entry : entries) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        GalleryEntry entry;
+        std::string favicon;
+        if (!takeUpMade(folder, made[i], request.presentation.inputs, names[i], entry, favicon, error)) {
+            reportError(error);
+            return kExitOutput;
+        }
         const std::string& name = entry.name.page;
         std::vector<Download> downloads;
         const DownloadSources downloadSources{name, entry.name.caption, entry.choice.inputs.screenPath,
@@ -195,16 +332,12 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
             reportError(error);
             return kExitOutput;
         }
-        std::string favicon;
         const std::string posterFile = name + ".png";
         const std::string moreHead = "\n<meta name=\"textshow-block\" content=\"" + name +
                                      ".block\">\n<meta name=\"textshow-gallery\" content=\"index.html\">";
-        if (!writePngFile((folder / posterFile).string(), entry.poster, error) ||
-            !faviconDataUrl(entry.poster, folder, favicon, error) ||
-            !common::writeFileAtomically((folder / (name + ".block")).string(),
-                                           common::extendedBlockBytes(entry.presentation), error) ||
-            !common::writeFileAtomically((folder / (name + ".html")).string(),
-                                           pageWithHead(files.page, entry.texts, favicon, entry.poster, baseUrl, posterFile,
+        if (!common::writeFileAtomically((folder / (name + ".html")).string(),
+                                           pageWithHead(files.page, entry.texts, favicon, made[i].poster, baseUrl,
+                                                        posterFile,
                                                         name + ".html", moreHead,
                                                         downloads.empty() ? "" : downloadsHtml(downloads)),
                                            error) ||
@@ -225,7 +358,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
     }
     reportWarnings(warnings);
     std::fprintf(stderr, "textshow-author: wrote %s: a gallery of %s%s\n", request.outputFolder.c_str(),
-                 countOf(entries.size(), "presentation", "presentations").c_str(),
+                 countOf(made.size(), "presentation", "presentations").c_str(),
                  skipped == 0 ? "" : ("; " + countOf(skipped, "file", "files") + " skipped").c_str());
     return 0;
 }

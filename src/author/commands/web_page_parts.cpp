@@ -136,7 +136,7 @@ bool checkBaseUrl(const std::string& url, std::string& base, std::string& error)
 }
 
 std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
-                                  const std::string& favicon, const PosterImage& posterImage,
+                                  const std::string& favicon, PosterSize posterSize,
                                   const std::string& baseUrl, const std::string& posterFile,
                                   const std::string& pageFile, const std::string& moreHead,
                                   const std::string& downloads) {
@@ -150,8 +150,8 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
     head += "<meta property=\"og:title\" content=\"" + title + "\">\n";
     head += "<meta property=\"og:description\" content=\"" + description + "\">\n";
     head += "<meta property=\"og:image\" content=\"" + htmlEscaped(poster) + "\">\n";
-    head += "<meta property=\"og:image:width\" content=\"" + std::to_string(posterImage.width) +
-            "\">\n<meta property=\"og:image:height\" content=\"" + std::to_string(posterImage.height) + "\">\n";
+    head += "<meta property=\"og:image:width\" content=\"" + std::to_string(posterSize.width) +
+            "\">\n<meta property=\"og:image:height\" content=\"" + std::to_string(posterSize.height) + "\">\n";
     if (!baseUrl.empty()) {
         head += "<meta property=\"og:url\" content=\"" + htmlEscaped(baseUrl + pageFile) + "\">\n";
     }
@@ -201,18 +201,30 @@ bool writePngFile(const std::string& path, const PosterImage& image, std::string
     return frontend::writePng(path, image.pixels.data(), image.width, image.height, error);
 }
 
-bool faviconDataUrl(const PosterImage& poster, const fs::path& folder, std::string& url, std::string& error) {
-    const fs::path path = folder / ".textshow-favicon.png";
-    const PosterImage icon = faviconOf(poster, kFaviconPixels);
+bool writeFaviconFile(const PosterImage& poster, const fs::path& path, std::string& error) {
+    return writePngFile(path.string(), faviconOf(poster, kFaviconPixels), error);
+}
+
+bool faviconDataUrlOfFile(const fs::path& path, std::string& url, std::string& error) {
     std::vector<uint8_t> bytes;
-    const bool made = writePngFile(path.string(), icon, error) && readWholeFile(path, bytes, error);
+    const bool read = readWholeFile(path, bytes, error);
     std::error_code ignored;
     fs::remove(path, ignored);
-    if (!made) {
+    if (!read) {
         return false;
     }
     url = "data:image/png;base64," + base64(bytes);
     return true;
+}
+
+bool faviconDataUrl(const PosterImage& poster, const fs::path& folder, std::string& url, std::string& error) {
+    const fs::path path = folder / ".textshow-favicon.png";
+    if (!writeFaviconFile(poster, path, error)) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        return false;
+    }
+    return faviconDataUrlOfFile(path, url, error);
 }
 
 std::string templateError(const std::string& error, bool defaultTemplate) {

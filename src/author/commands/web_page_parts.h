@@ -68,7 +68,7 @@ bool checkBaseUrl(const std::string& url, std::string& base, std::string& error)
 // name under `baseUrl`; `moreHead` follows the link preview; `downloads`
 // takes the place of the template's empty <nav id="downloads" hidden></nav>.
 std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
-                                  const std::string& favicon, const PosterImage& poster, const std::string& baseUrl,
+                                  const std::string& favicon, PosterSize poster, const std::string& baseUrl,
                                   const std::string& posterFile = kPosterFile, const std::string& pageFile = "",
                                   const std::string& moreHead = "", const std::string& downloads = "");
 
@@ -83,6 +83,11 @@ bool writePngFile(const std::string& path, const PosterImage& image, std::string
 // removed again.
 bool faviconDataUrl(const PosterImage& poster, const std::filesystem::path& folder, std::string& url,
                     std::string& error);
+// The same in two steps, for a favicon made long before its page is: its
+// PNG file at `path`, and later that file as a data URL (the file is
+// removed).
+bool writeFaviconFile(const PosterImage& poster, const std::filesystem::path& path, std::string& error);
+bool faviconDataUrlOfFile(const std::filesystem::path& path, std::string& url, std::string& error);
 
 // textshow-author web --gallery (the request's sources, the template read
 // from `templateFolder`, `baseUrl` checked).

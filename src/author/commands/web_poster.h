@@ -19,6 +19,13 @@ struct PosterImage {
     int height = 0;
 };
 
+// A poster's size, for what names it without its pixels (a page's link
+// preview).
+struct PosterSize {
+    int width = 0;
+    int height = 0;
+};
+
 // Plays the presentation headless (Enter a second after it first waits)
 // and keeps the last frame before the Enter: a tall screen's first 25 rows,
 // as a viewer opens it, since the art scrolls by itself only after two

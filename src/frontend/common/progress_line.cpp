@@ -21,19 +21,44 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::string program, std::string activity, ProgressShown shown)
+RedrawnLine::RedrawnLine(std::string program, ProgressShown shown)
     : program_(std::move(program)),
-      activity_(std::move(activity)),
       shown_(shown == ProgressShown::WhenATerminal && isatty(STDERR_FILENO) != 0),
       start_(std::chrono::steady_clock::now()),
       lastDrawn_(start_ - kRedrawPeriod) {}
 
-ProgressLine::~ProgressLine() { clear(); }
+RedrawnLine::~RedrawnLine() { clear(); }
+
+bool RedrawnLine::due() const {
+    return shown_ && (!drawn_ || std::chrono::steady_clock::now() - lastDrawn_ >= kRedrawPeriod);
+}
+
+void RedrawnLine::draw(const std::string& text) {
+    lastDrawn_ = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "\r%s: %s\x1b[K", program_.c_str(), text.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void RedrawnLine::clear() {
+    if (drawn_) {
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+}
+
+double RedrawnLine::elapsedSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+ProgressLine::ProgressLine(std::string program, std::string activity, ProgressShown shown)
+    : activity_(std::move(activity)), line_(std::move(program), shown) {}
 
 void ProgressLine::onFrame(const pc::vga::Frame& frame) {
     lastNs_ = frame.startNs;
     frames_ = frame.number + 1;
-    if (shown_ && std::chrono::steady_clock::now() - lastDrawn_ >= kRedrawPeriod) {
+    if (line_.due()) {
         draw();
     }
 }
@@ -45,32 +70,45 @@ void ProgressLine::onExit(uint64_t timeNs, const pc::RunResult& /*result*/) {
 
 void ProgressLine::showEncoded(double videoSeconds) {
     encodedSeconds_ = videoSeconds;
-    if (shown_ && std::chrono::steady_clock::now() - lastDrawn_ >= kRedrawPeriod) {
+    if (line_.due()) {
         draw();
     }
 }
 
 void ProgressLine::draw() {
-    const auto now = std::chrono::steady_clock::now();
-    lastDrawn_ = now;
-    const double elapsed = std::chrono::duration<double>(now - start_).count();
     char encoded[48] = "";
     if (encodedSeconds_ >= 0) {
         std::snprintf(encoded, sizeof encoded, ", %.1f s of video encoded", encodedSeconds_);
     }
-    std::fprintf(stderr, "\r%s: %s: %.1f s emulated, %llu frames%s, %s elapsed\x1b[K", program_.c_str(),
-                 activity_.c_str(), emulatedSeconds(), static_cast<unsigned long long>(frames_), encoded,
-                 clock(elapsed).c_str());
-    std::fflush(stderr);
-    drawn_ = true;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s: %.1f s emulated, %llu frames%s, %s elapsed", activity_.c_str(),
+                  emulatedSeconds(), static_cast<unsigned long long>(frames_), encoded,
+                  clock(line_.elapsedSeconds()).c_str());
+    line_.draw(text);
 }
 
-void ProgressLine::clear() {
-    if (drawn_) {
-        std::fputs("\r\x1b[K", stderr);
-        std::fflush(stderr);
-        drawn_ = false;
+CountProgressLine::CountProgressLine(std::string program, std::string activity, std::string items,
+                                     std::size_t total, ProgressShown shown)
+    : activity_(std::move(activity)), items_(std::move(items)), total_(total), line_(std::move(program), shown) {
+    if (line_.shown()) {
+        draw();
     }
+}
+
+void CountProgressLine::advance() {
+    ++done_;
+    if (line_.due()) {
+        draw();
+    }
+}
+
+void CountProgressLine::draw() {
+    std::string text = activity_ + ": " + std::to_string(done_) + " of " + std::to_string(total_) + " " + items_;
+    if (done_ > 0) {
+        const double left = line_.elapsedSeconds() / static_cast<double>(done_) * static_cast<double>(total_ - done_);
+        text += ", " + clock(left) + " left";
+    }
+    line_.draw(text);
 }
 
 }  // namespace frontend

@@ -102,6 +102,51 @@ TEST_F(WebGalleryTest, LeavesOutWhatItCannotReadAndSaysWhichAndWhy) {
     EXPECT_EQ(single.exitCode, 2) << single.output;
 }
 
+// Every file of a folder, by its path in it.
+std::map<fs::path, Bytes> filesOf(const fs::path& top) {
+    std::map<fs::path, Bytes> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().lexically_relative(top)] = readBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+// Presentations made side by side write the gallery one after another
+// writes, file for file, and say the same in the same order: each file's
+// warnings, the files left out, the summary. The pack mixes what warns
+// (tall art, an XBin), what is left out, and stems shared (so the names
+// hang on which files were kept).
+TEST_F(WebGalleryTest, ManyJobsWriteWhatOneJobWrites) {
+    std::ofstream(folder / "pack" / "empty.bin");
+    std::ofstream(folder / "pack" / "picture.png") << "\x89PNG\r\n\x1A\n and so on";
+    std::string pack;
+    for (const fs::path& file : {kArt / "bs-alove.ans", folder / "pack" / "empty.bin", kArt / "endoom.bin",
+                                 kArt / "bs-alove.xb", folder / "pack" / "picture.png", kArt / "bs-ansilove.ans",
+                                 packFile("endoom.ans", kArt / "bs-ansilove.ans")}) {
+        pack += quoted(file) + " ";
+    }
+    const testing_support::CommandResult oneJob = web("--jobs 1 " + pack);
+    ASSERT_EQ(oneJob.exitCode, 0) << oneJob.output;
+    ASSERT_NE(oneJob.output.find("a gallery of 5 presentations; 2 files skipped\n"), std::string::npos)
+        << oneJob.output;
+    const std::map<fs::path, Bytes> oneJobFiles = filesOf(gallery());
+    ASSERT_TRUE(oneJobFiles.contains("endoom.ans.html"));
+    for (const char* jobs : {"--jobs 4", ""}) {
+        const testing_support::CommandResult many = web(jobs + std::string(" ") + pack);
+        ASSERT_EQ(many.exitCode, 0) << many.output;
+        EXPECT_EQ(many.output, oneJob.output) << jobs;
+        EXPECT_TRUE(filesOf(gallery()) == oneJobFiles) << jobs;
+    }
+    // --strict stops at the first file it refuses, as one job does.
+    const testing_support::CommandResult strictOne = web("--strict --jobs 1 " + pack);
+    const testing_support::CommandResult strictMany = web("--strict --jobs 4 " + pack);
+    EXPECT_EQ(strictOne.exitCode, 3) << strictOne.output;
+    EXPECT_EQ(strictMany.exitCode, 3) << strictMany.output;
+    EXPECT_EQ(strictMany.output, strictOne.output);
+}
+
 // Captions are the files' names, with the extension where stems are
 // shared; the page names are safe; a thumbnail's text is the art's title
 // and author; the effects read as words; the title is the folder's name.

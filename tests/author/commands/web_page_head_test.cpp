@@ -171,7 +171,7 @@ TEST_F(WebPageHeadTest, ThePosterIsTheWaitingScreenAndTheFaviconIsDrawnFromIt) {
               0);
     int width = 0, height = 0, shotWidth = 0, shotHeight = 0;
     const std::vector<uint32_t> poster = pixelsOf(folder / "page" / "poster.png", width, height);
-    EXPECT_EQ(width, 720);
+    EXPECT_EQ(width, 640);  // the art's record asks for 8-dot cells
     EXPECT_EQ(height, 400);
     EXPECT_TRUE(poster == pixelsOf(shot, shotWidth, shotHeight)) << "the poster is not the waiting screen";
 

@@ -62,9 +62,7 @@ TEST(WebPoster, TheFaviconIsTheMiddleSquareOfTheFourByThreePicture) {
 TEST(WebPoster, TheLinkPreviewGivesThePostersSize) {
     const std::string head = "<head>\n<title>textshow</title>\n</head>\n";
     for (const int width : {pc::vga::kFrameWidth, pc::vga::kEightDotFrameWidth}) {
-        author::PosterImage poster;
-        poster.width = width;
-        poster.height = pc::vga::kFrameHeight;
+        const author::PosterSize poster{width, pc::vga::kFrameHeight};
         const std::vector<uint8_t> bytes =
             author::pageWithHead(std::vector<uint8_t>(head.begin(), head.end()), author::PageTexts{}, "", poster, "");
         const std::string page(bytes.begin(), bytes.end());

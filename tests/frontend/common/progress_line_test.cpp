@@ -3,7 +3,8 @@
 // pseudo-terminal here), never on a pipe, and never with --quiet; on a
 // terminal the run ends with one line of what it wrote, with sizes and the
 // run's length. render ends with that line on a pipe too; the player says
-// only which files it wrote there, as the scripts that read it expect.
+// only which files it wrote there, as the scripts that read it expect. And
+// web --gallery's line, which counts its presentations.
 
 #include <pty.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/page_template.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -99,16 +101,22 @@ protected:
     std::string command;
 };
 
+// Where the line that says what was written begins; the progress line was
+// taken off just before it.
+std::size_t writtenAfterTheLineIsTakenOff(const std::string& output, const std::string& writtenLine) {
+    const std::size_t written = output.find(writtenLine);
+    EXPECT_NE(written, std::string::npos) << output;
+    EXPECT_EQ(output.rfind("\r\x1b[K", written), written - 4) << output;
+    return written;
+}
+
 TEST_P(HeadlessProgress, IsRedrawnInPlaceOnATerminal) {
     const TerminalRun run = runOnTerminal(command);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::size_t first = run.output.find(GetParam().progress);
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" s emulated, ", first), std::string::npos) << run.output;
-    // Taken off the line before the last line says what was written.
-    const std::size_t written = run.output.find(GetParam().written);
-    ASSERT_NE(written, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.rfind("\r\x1b[K", written), written - 4) << run.output;
+    const std::size_t written = writtenAfterTheLineIsTakenOff(run.output, GetParam().written);
     EXPECT_NE(run.output.find("song.wav (", written), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" s emulated, ", written), std::string::npos) << run.output;
 }
@@ -128,5 +136,49 @@ TEST_P(HeadlessProgress, IsNotShownOnAPipeNorWithQuiet) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeadlessProgress, testing::ValuesIn(kCommands),
                          [](const testing::TestParamInfo<HeadlessCommand>& tested) { return std::string(tested.param.name); });
+
+// A gallery counts its presentations made, with the time left once one is.
+class GalleryProgress : public testing_support::TempFolderTest {
+protected:
+    GalleryProgress() : TempFolderTest("gallery_progress.") {}
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        testing_support::writeStandInPageTemplate(folder, {0x00, 'a', 's', 'm', 0x01, 0x00, 0x00, 0x00});
+        web = author() + " web --gallery --no-downloads --jobs 2 --template " + (folder / "template").string() +
+              " -o " + (folder / "gallery").string();
+        for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+            std::ofstream(folder / name) << name << "\r\n";
+            web += " " + (folder / name).string();
+        }
+    }
+    std::string web;
+};
+
+constexpr const char* kGalleryProgress = "\rtextshow-author: making the gallery: ";
+constexpr const char* kAuthorWrote = "textshow-author: wrote ";
+
+TEST_F(GalleryProgress, CountsThePresentationsOnATerminal) {
+    const TerminalRun run = runOnTerminal(web);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t first = run.output.find(kGalleryProgress);
+    ASSERT_NE(first, std::string::npos) << run.output;
+    // Drawn at once, before any is made.
+    const std::string opening = std::string(kGalleryProgress) + "0 of 3 presentations\x1b[K";
+    EXPECT_EQ(run.output.compare(first, opening.size(), opening), 0) << run.output;
+    const std::size_t written = writtenAfterTheLineIsTakenOff(run.output, kAuthorWrote);
+    EXPECT_NE(run.output.find("a gallery of 3 presentations\r\n", written), std::string::npos) << run.output;
+}
+
+TEST_F(GalleryProgress, IsNotShownOnAPipeNorWithQuiet) {
+    const testing_support::CommandResult piped = testing_support::runCommand(web);
+    const TerminalRun quiet = runOnTerminal(web + " --quiet");
+    for (const std::string& output : {piped.output, quiet.output}) {
+        EXPECT_EQ(output.find("making the gallery"), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_NE(output.find(kAuthorWrote), std::string::npos) << output;
+    }
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(quiet.exitCode, 0);
+}
 
 }  // namespace
