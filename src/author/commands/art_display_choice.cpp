@@ -94,7 +94,7 @@ bool chooseFont(const ImportedScreen& screen, const ArtDisplayOptions& options, 
     if (options.fontHeight) {
         height = *options.fontHeight;
         if (height != screen.fontHeight || options.fontGiven) {
-            glyphs.clear();
+            glyphs = options.givenFont;
         }
     } else if (options.fontGiven) {
         // The person's own 16-line font goes in the block, as the custom font.

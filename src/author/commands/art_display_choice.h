@@ -24,6 +24,9 @@ struct ArtDisplayOptions {
     std::optional<uint8_t> fontHeight;         // 1 to 32
     std::string palettePath;
     bool fontGiven = false;  // --font: a 16-line font of the person's own for the block
+    // --font with --font-height: the person's glyphs of that height, shown
+    // whole in cells of that height.
+    std::vector<uint8_t> givenFont;
 };
 
 // Reads a palette file: 16 lines of #RRGGBB (8-bit components, each made

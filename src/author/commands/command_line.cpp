@@ -187,7 +187,11 @@ void addArtDisplayOptions(CLI::App& command, ArtDisplayOptions& display) {
 // starting point (web's --template names its page's files instead).
 void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPlayerTemplate = true) {
     command.add_option("--screen", inputs.screenPath, "the screen: .bin, .ans, .xb or plain text")->type_name("FILE");
-    command.add_option("--font", inputs.fontPath, "the font: raw 8x16, PSF or an XBin's")->type_name("FILE");
+    command
+        .add_option("--font", inputs.fontPath,
+                    "the font: raw 8x16, PSF or an XBin's; with --font-height N,\none of N-line glyphs (raw 256 x N "
+                    "bytes or PSF) shown whole")
+        ->type_name("FILE");
     command.add_option("--song", inputs.songPath, "the song: CMF, or MIDI converted")->type_name("FILE");
     command.add_option("--bank", inputs.bankPath, "for a MIDI song: the OPL2 bank (GENMIDI, .ibk or .sbi folder)")
         ->type_name("FILE");
@@ -213,7 +217,7 @@ void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPla
             },
             "the prompt line's row, 1-23 (0: no prompt)")
         ->type_name("N");
-    command.add_flag("--custom-font", inputs.customFont, "show the block's font (on by itself for --font or an XBin)");
+    command.add_flag("--custom-font", inputs.customFont, "show the block's font (on by itself for an XBin's)");
     addArtWindowOptions(command, inputs);
     addArtDisplayOptions(command, inputs.display);
     if (withPlayerTemplate) {

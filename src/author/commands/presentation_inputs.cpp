@@ -74,6 +74,10 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
     parts.screen = screen.cells;
     ArtDisplayOptions displayOptions = inputs.display;
     displayOptions.fontGiven = !inputs.fontPath.empty();
+    if (displayOptions.fontGiven && displayOptions.fontHeight &&
+        !importFontOfHeight(inputs.fontPath, *displayOptions.fontHeight, displayOptions.givenFont, error)) {
+        return false;
+    }
     common::ArtDisplay display;
     if (!chooseArtDisplay(screen, displayOptions, display, warnings, error)) {
         return false;
@@ -96,7 +100,9 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
 
     bool customFont = inputs.customFont;
     std::array<uint8_t, formats::kFontImageSize> font{};
-    if (!inputs.fontPath.empty()) {
+    // The block takes a font given of 16 lines; one of another height lives
+    // in the extension alone.
+    if (!inputs.fontPath.empty() && (!displayOptions.fontHeight || *displayOptions.fontHeight == 16)) {
         if (!importFont(inputs.fontPath, font, error)) {
             return false;
         }

@@ -128,6 +128,29 @@ bool importFontData(std::span<const uint8_t> bytes, std::array<uint8_t, 4096>& f
     return false;
 }
 
+bool importFontOfHeight(const std::string& path, uint8_t height, std::vector<uint8_t>& glyphs, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!asset_io::readGzipFileUpTo(path, asset_io::kMostFontFileBytes, "a font", bytes, error)) {
+        return false;
+    }
+    const std::size_t rawSize = kGlyphCount * height;
+    if (bytes.size() == rawSize) {
+        glyphs = std::move(bytes);
+        return true;
+    }
+    if (startsWith(bytes, kPsf1Magic) || startsWith(bytes, kPsf2Magic)) {
+        std::vector<uint8_t> missing;
+        if (asset_io::convertPsfFontOfHeight(bytes, height, glyphs, missing, error)) {
+            return true;
+        }
+    } else {
+        error = "not a font of " + std::to_string(height) + "-line glyphs: " + std::to_string(bytes.size()) +
+                " bytes, where a raw one is " + std::to_string(rawSize) + ", and no PSF header";
+    }
+    error = "\"" + path + "\": " + error;
+    return false;
+}
+
 bool importFont(const std::string& path, std::array<uint8_t, 4096>& font, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!asset_io::readGzipFileUpTo(path, asset_io::kMostFontFileBytes, "a font", bytes, error)) {

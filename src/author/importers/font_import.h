@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace author {
 
@@ -22,5 +23,11 @@ bool importFontData(std::span<const uint8_t> bytes, std::array<uint8_t, 4096>& f
 // Reads the file at `path`, gzip-compressed or not, and imports it as above.
 // Errors start with the path.
 bool importFont(const std::string& path, std::array<uint8_t, 4096>& font, std::string& error);
+
+// Reads the file at `path` as a font of 256 glyphs `height` lines high (1
+// to 32), for cells of that height: a raw font of 256 * height bytes, or a
+// PSF font of that height (in code page 437 order by its Unicode table, if
+// it has one). Errors start with the path.
+bool importFontOfHeight(const std::string& path, uint8_t height, std::vector<uint8_t>& glyphs, std::string& error);
 
 }  // namespace author

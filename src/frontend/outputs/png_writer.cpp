@@ -105,6 +105,23 @@ bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height, in
     int interlaceType = 0;
     png_get_IHDR(session.png, session.info, &width, &height, &bitDepth, &colourType,
                  &interlaceType, nullptr, nullptr);
+    // Whatever the file's own form (a palette, grey, fewer or more bits, as
+    // other programs write them), its pixels come as 8-bit RGB or RGBA.
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(session.png);
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(session.png);
+    }
+    if (png_get_valid(session.png, session.info, PNG_INFO_tRNS) != 0) {
+        png_set_tRNS_to_alpha(session.png);
+    }
+    png_set_expand(session.png);
+    png_set_strip_16(session.png);
+    png_set_interlace_handling(session.png);
+    png_read_update_info(session.png, session.info);
+    bitDepth = png_get_bit_depth(session.png, session.info);
+    colourType = png_get_color_type(session.png, session.info);
     return true;
 }
 
@@ -114,8 +131,6 @@ bool readRows(PngSession& session, png_bytepp rows, size_t expectedRowBytes) {
     if (setjmp(png_jmpbuf(session.png)) != 0) {
         return false;
     }
-    png_set_interlace_handling(session.png);
-    png_read_update_info(session.png, session.info);
     if (png_get_rowbytes(session.png, session.info) != expectedRowBytes) {
         png_error(session.png, "unexpected row length");
     }

@@ -320,7 +320,46 @@ TEST_F(PngWriterTest, ReadsRgbaKeepingAlpha) {
                                               makePixel(90, 100, 110, 120)}));
 }
 
-enum class BadRead { MissingFile, NotPng, Truncated, Grey };
+// Other programs' PNGs (grey, or a palette of 4-bit indices, as ansilove
+// writes them) read as the colours they show.
+TEST_F(PngWriterTest, ReadsGreyAndPaletteFilesAsTheirColours) {
+    const fs::path grey = folder / "grey.png";
+    ASSERT_TRUE(encodeIndependently(grey, PNG_FORMAT_GRAY, 2, 2, {1, 2, 3, 4}));
+    std::vector<uint32_t> decoded;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    ASSERT_TRUE(readPng(grey.string(), decoded, width, height, error)) << error;
+    EXPECT_EQ(decoded, (std::vector<uint32_t>{makePixel(1, 1, 1, 255), makePixel(2, 2, 2, 255),
+                                              makePixel(3, 3, 3, 255), makePixel(4, 4, 4, 255)}));
+
+    // Four pixels of a 16-colour palette, 4 bits each.
+    const fs::path indexed = folder / "indexed.png";
+    FILE* file = fopen(indexed.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 4, 1, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[16] = {};
+    for (int i = 0; i < 16; ++i) {
+        colours[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i), static_cast<png_byte>(i)};
+    }
+    png_set_PLTE(png, info, colours, 16);
+    png_write_info(png, info);
+    png_byte row[2] = {0x1F, 0x7A};  // indices 1, 15, 7, 10
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(file);
+    ASSERT_TRUE(readPng(indexed.string(), decoded, width, height, error)) << error;
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(decoded, (std::vector<uint32_t>{makePixel(16, 254, 1, 255), makePixel(240, 240, 15, 255),
+                                              makePixel(112, 248, 7, 255), makePixel(160, 245, 10, 255)}));
+}
+
+enum class BadRead { MissingFile, NotPng, Truncated };
 
 struct BadReadCase {
     const char* label = "";
@@ -334,7 +373,6 @@ TEST_F(PngWriterTest, ReadFailuresReturnAMessageAndKeepOutputs) {
         {"not a PNG", BadRead::NotPng, "Not a PNG file"},
         // Fails part-way through the image data, after the header was read.
         {"truncated", BadRead::Truncated, "Read Error"},
-        {"grey", BadRead::Grey, "not 8-bit RGB or RGBA"},
     };
     for (const BadReadCase& testCase : cases) {
         SCOPED_TRACE(testCase.label);
@@ -362,9 +400,6 @@ TEST_F(PngWriterTest, ReadFailuresReturnAMessageAndKeepOutputs) {
             writeBytes(path, bytes);
             break;
         }
-        case BadRead::Grey:
-            ASSERT_TRUE(encodeIndependently(path, PNG_FORMAT_GRAY, 2, 2, {1, 2, 3, 4}));
-            break;
         }
 
         std::vector<uint32_t> pixels = {0xDEADBEEF};
