@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/ansilove_reference.h"
 #include "support/file_contents.h"
+#include "support/ice_colour_art.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -27,32 +27,6 @@ class AnsiloveReference : public testing_support::TempFolderTest {
 protected:
     AnsiloveReference() : TempFolderTest("ansilove_reference.") {}
 };
-
-// ANSI art whose SAUCE record asks for iCE colours: 16 rows, each of every
-// background (blink with a bright background 8-15) under letters of every
-// foreground.
-std::vector<uint8_t> iceColourArt() {
-    std::string text;
-    for (int background = 0; background < 16; ++background) {
-        for (int foreground = 0; foreground < 16; ++foreground) {
-            text += "\x1b[0;" + std::string(foreground >= 8 ? "1;" : "") + (background >= 8 ? "5;" : "") +
-                    std::to_string(30 + foreground % 8) + ";" + std::to_string(40 + background % 8) + "m" +
-                    static_cast<char>('A' + foreground) + "\xDB\xB1 ";
-        }
-        text += "\x1b[0m\r\n";
-    }
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0x1A);
-    std::vector<uint8_t> record(128, 0);
-    std::memcpy(record.data(), "SAUCE00", 7);
-    record[94] = 1;   // character data
-    record[95] = 1;   // ANSI
-    record[96] = 80;  // columns
-    record[98] = 16;  // rows
-    record[105] = 0x01;  // iCE colours
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    return bytes;
-}
 
 struct Piece {
     const char* art;  // a fixture, or one the test made
@@ -90,7 +64,7 @@ TEST_F(AnsiloveReference, OurFramesAreItsPictures) {
         testing_support::writeBytes(folder / ("ansilove" + std::to_string(lines) + ".font"),
                                     testing_support::ansiloveFont(folder, lines));
     }
-    testing_support::writeBytes(folder / "ice.ans", iceColourArt());
+    testing_support::writeBytes(folder / "ice.ans", testing_support::iceColourArt());
     for (const Piece& piece : pieces) {
         SCOPED_TRACE(std::string(piece.art) + " " + piece.ansiloveOptions);
         const fs::path fixture = fs::path(TEXTSHOW_ART_FIXTURES_DIR) / piece.art;

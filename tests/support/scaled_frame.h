@@ -73,23 +73,29 @@ public:
         if (frame.number == number_) {
             pixels.assign(frame.rgba(),
                           frame.rgba() + static_cast<std::size_t>(pc::vga::kFrameWidth) * pc::vga::kFrameHeight);
+            width = frame.width;
         }
     }
     std::vector<uint32_t> pixels;
+    int width = 0;  // the dots of each line it shows
 
 private:
     uint64_t number_;
 };
 
 // Frame `number` of a headless run of `program` that presses Enter ten
-// seconds into the wait (empty if the run has no such frame).
-inline std::vector<uint32_t> headlessFrame(const pc::ProgramImage& program, uint64_t number) {
+// seconds into the wait (empty if the run has no such frame), and the
+// width it shows.
+inline std::vector<uint32_t> headlessFrame(const pc::ProgramImage& program, uint64_t number, int* width = nullptr) {
     FrameKeeper keeper(number);
     frontend::PresentationOptions options;
     std::string error;
     EXPECT_TRUE(frontend::parseKeyScript("enter@wait+10", options.keys, error)) << error;
     options.observers.push_back(&keeper);
     frontend::runPresentation(program, options);
+    if (width != nullptr) {
+        *width = keeper.width;
+    }
     return keeper.pixels;
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "core/block/block.h"
 #include "frontend/outputs/png_writer.h"
 #include "support/file_contents.h"
+#include "support/ice_colour_art.h"
 #include "support/run_command.h"
 #include "support/scaled_frame.h"
 #include "support/tall_screens.h"
@@ -224,6 +227,62 @@ TEST_F(WebPageTest, ATallPagesArtScrollsAsTheNativePlayersDoes) {
     EXPECT_NE(frame, top) << "the frame compared is one of the scroll";
     // The art is busy: fewer of its pixels are inside one colour's area.
     EXPECT_GT(testing_support::expectScaledFrame(shot, width, {0, 0, width, height}, frame), width * height / 4);
+}
+
+// Art shown as its record or the options ask (iCE colours, 8-dot cells, its
+// own palette, 8-line cells) shows on the page as the native player shows
+// it: a frame of the wait against the headless frame, at its own width.
+TEST_F(WebPageTest, TheArtsOwnDisplayShowsAsTheNativePlayersDoes) {
+    testing_support::writeBytes(folder / "ice.ans", testing_support::iceColourArt());
+    {
+        std::ofstream palette(folder / "art.pal");
+        for (int colour = 0; colour < 16; ++colour) {
+            char line[16];
+            std::snprintf(line, sizeof line, "#%02X%02X%02X\n", 255 - colour * 16, colour * 8, 128 + colour * 4);
+            palette << line;
+        }
+    }
+    const std::string art = TEXTSHOW_ART_FIXTURES_DIR "/";
+    const struct Case {
+        const char* name;
+        std::string inputs;
+        int width;
+    } cases[] = {
+        {"ice", "--screen " + (folder / "ice.ans").string(), 720},
+        {"eight-dots", "--screen " + (folder / "ice.ans").string() + " --letter-spacing 8", 640},
+        {"palette", "--screen " + art + "endoom.bin --palette " + (folder / "art.pal").string(), 720},
+        {"fifty-rows", "--screen " + art + "bs-alove.bin --font-height 8", 720},
+    };
+    const std::string tool = TEXTSHOW_AUTHOR_EXECUTABLE;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string inputs = " " + test.inputs + " --prompt-row 0 --open none --reveal fadein --close none ";
+        const fs::path page = folder / test.name;
+        const fs::path blockFile = folder / (std::string(test.name) + ".block");
+        ASSERT_EQ(testing_support::runCommand(tool + " web" + inputs + "-o " + page.string()).exitCode, 0);
+        ASSERT_EQ(testing_support::runCommand(tool + " build" + inputs + "-o " + (folder / "exe").string() +
+                                              " --block-out " + blockFile.string())
+                      .exitCode,
+                  0);
+        const PlayerWithBlock player(testing_support::readBytes(blockFile));
+        const fs::path screenshot = folder / (std::string(test.name) + ".png");
+        const Report report =
+            driveIn(page, "--after-frame " + std::to_string(player.firstKeyboardReadFrame() + 40) + " --screenshot " +
+                              screenshot.string());
+        EXPECT_EQ(first(report, "errors"), "0");
+        std::vector<uint32_t> shot;
+        int width = 0;
+        int height = 0;
+        std::string error;
+        ASSERT_TRUE(frontend::readPng(screenshot.string(), shot, width, height, error)) << error;
+        int frameWidth = 0;
+        const std::vector<uint32_t> frame = testing_support::headlessFrame(
+            player.program(), std::stoull(first(report, "shown_frame")), &frameWidth);
+        ASSERT_FALSE(frame.empty());
+        EXPECT_EQ(frameWidth, test.width);
+        EXPECT_GT(testing_support::expectScaledFrame(shot, width, {0, 0, width, height}, frame, frameWidth),
+                  width * height / 4);
+    }
 }
 
 // A page whose section's extension lies (a row count past its cells) says
