@@ -78,6 +78,7 @@ BlockReport describeBlock(const common::ExtendedBlock& presentation) {
     report.display = describeArtDisplay(presentation.extension);
     report.tallScreen = describeTallScreen(presentation.extension);
     report.loopsSong = extensionLoopsSong(presentation.extension);
+    report.record = describeRecord(presentation.extension);
     return report;
 }
 
@@ -145,6 +146,7 @@ std::string reportAsJson(const BlockReport& report) {
                 std::to_string(tall.selfScroll) + ",\n    \"selfScrollRowsPerSecond\": " +
                 seconds(tall.selfScrollRowsPerSecond) + "\n  }";
     }
+    json += ",\n  \"record\": " + recordAsJson(report.record, 4);
     return json + "\n}\n";
 }
 
@@ -173,6 +175,7 @@ std::string reportAsText(const BlockReport& report) {
                                      : std::to_string(display.fontHeight) + " lines, carried in the extension") +
             "\nrows shown:     " + std::to_string(display.rowsShown) + "\n";
     text += std::string("song loops:     ") + (report.loopsSong ? "yes, whenever it ends at the prompt" : "no") + "\n";
+    text += recordAsText(report.record);
     if (!report.song) {
         return text + "song:           " + (report.songProblem.empty() ? "none" : "unreadable: " + report.songProblem) + "\n";
     }

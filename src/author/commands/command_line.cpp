@@ -250,7 +250,7 @@ void describeReaders(CLI::App& cli, ExtractRequest& extract, InfoRequest& info) 
     constexpr const char* kSources =
         "EXE_OR_BLOCK: either player (host or DOS), a block, or a web page's\nfolder or textshow.wasm";
     CLI::App* extracting = cli.add_subcommand(
-        "extract", "screen.bin (every row of a tall screen), font.f16, song.cmf and\noptions.json");
+        "extract", "screen.bin (every row of a tall screen, then the art's SAUCE record\nwhen it came with one), font.f16, song.cmf and options.json");
     extracting->add_option("EXE_OR_BLOCK", extract.source, "the presentation")->type_name("")->required();
     extracting->add_option("-d", extract.folder, "the folder to write them in")->type_name("DIR")->required();
     extracting->footer(kSources);
