@@ -44,7 +44,8 @@ std::optional<RecordReport> describeRecord(std::span<const uint8_t> extension) {
         return std::nullopt;
     }
     RecordReport report;
-    report.bytes = extension.subspan(screen.recordAt, screen.recordSize);
+    const std::span<const uint8_t> carried = extension.subspan(screen.recordAt, screen.recordSize);
+    report.bytes.assign(carried.begin(), carried.end());
     SauceRecord sauce;
     std::size_t contentLength = 0;
     if (readSauce(report.bytes, sauce, contentLength)) {

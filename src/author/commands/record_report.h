@@ -8,13 +8,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "author/importers/sauce.h"
 
 namespace author {
 
 struct RecordReport {
-    std::span<const uint8_t> bytes;    // as the extension carries them
+    std::vector<uint8_t> bytes;        // as the extension carries them
     std::optional<SauceRecord> sauce;  // none: the bytes do not end in a SAUCE record
     std::size_t commentCount = 0;      // the record's own count, which may lie
 };

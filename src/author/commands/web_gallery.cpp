@@ -61,10 +61,17 @@ GridTile tileOf(const GalleryEntry& entry) {
     GridTile tile;
     tile.page = entry.name.page;
     tile.caption = entry.name.caption;
+    // The art's title and author when its record names them; an untitled
+    // piece goes by its file's name (the caption), never its song's title.
     if (!entry.texts.artTitle.empty()) {
         tile.byline = entry.texts.pageTitle;
+        tile.alt = tile.byline;
+    } else if (!entry.texts.artAuthor.empty()) {
+        tile.byline = "by " + entry.texts.artAuthor;
+        tile.alt = tile.caption + " " + tile.byline;
+    } else {
+        tile.alt = tile.caption;
     }
-    tile.alt = tile.byline.empty() ? tile.caption : tile.byline;
     if (const std::optional<TallScreenReport> tall = describeTallScreen(entry.presentation.extension)) {
         tile.details.push_back(common::withThousands(tall->rows) + " rows");
     }
@@ -167,7 +174,7 @@ int runGallery(const WebRequest& request, const std::string& templateFolder, boo
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].name = names[i];
         // In a grid, an untitled presentation goes by its file's name.
-        entries[i].texts = pageTextsOf(entries[i].choice, entries[i].presentation.block, names[i].caption);
+        entries[i].texts = pageTextsOf(entries[i].presentation, names[i].caption, UntitledArt::TakesTheFallback);
     }
 
     std::vector<std::string> warnings;
