@@ -339,6 +339,23 @@ struct CellCheck {
     uint8_t attribute;
 };
 
+// The cells drawn as `cells` says, and the one warning whose fragment
+// `warning` is (none when it is empty).
+void expectDrawn(const ImportedScreen& screen, const std::vector<CellCheck>& cells, const std::string& warning) {
+    for (const CellCheck& check : cells) {
+        EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
+            << "character at row " << check.row << " column " << check.column;
+        EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
+            << "attribute at row " << check.row << " column " << check.column;
+    }
+    if (warning.empty()) {
+        EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
+    } else {
+        EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
+        EXPECT_TRUE(hasWarning(screen, warning)) << allWarnings(screen);
+    }
+}
+
 struct AnsiCase {
     const char* name;
     std::string ansi;
@@ -425,18 +442,7 @@ TEST(AnsiImport, DrawsHandMadeSequences) {
     for (const AnsiCase& ansiCase : cases) {
         SCOPED_TRACE(ansiCase.name);
         const ImportedScreen screen = importOrFail(bytesOf(ansiCase.ansi), ScreenFormat::Ansi);
-        for (const CellCheck& check : ansiCase.cells) {
-            EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
-                << "character at row " << check.row << " column " << check.column;
-            EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
-                << "attribute at row " << check.row << " column " << check.column;
-        }
-        if (ansiCase.warning.empty()) {
-            EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
-        } else {
-            EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
-            EXPECT_TRUE(hasWarning(screen, ansiCase.warning)) << allWarnings(screen);
-        }
+        expectDrawn(screen, ansiCase.cells, ansiCase.warning);
     }
 }
 
@@ -634,18 +640,7 @@ TEST(TextImport, DrawsUtf8AsCodePage437) {
     for (const TextCase& textCase : cases) {
         SCOPED_TRACE(textCase.name);
         const ImportedScreen screen = importOrFail(bytesOf(textCase.text), ScreenFormat::Text);
-        for (const CellCheck& check : textCase.cells) {
-            EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
-                << "row " << check.row << " column " << check.column;
-            EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
-                << "row " << check.row << " column " << check.column;
-        }
-        if (textCase.warning.empty()) {
-            EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
-        } else {
-            EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
-            EXPECT_TRUE(hasWarning(screen, textCase.warning)) << allWarnings(screen);
-        }
+        expectDrawn(screen, textCase.cells, textCase.warning);
     }
 }
 
@@ -688,18 +683,7 @@ TEST(TextImport, DrawsCodePage437TextAByteAGlyph) {
     for (const Cp437Case& textCase : cases) {
         SCOPED_TRACE(textCase.name);
         const ImportedScreen screen = importOrFail(textCase.bytes, textCase.format);
-        for (const CellCheck& check : textCase.cells) {
-            EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
-                << "row " << check.row << " column " << check.column;
-            EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
-                << "row " << check.row << " column " << check.column;
-        }
-        if (textCase.warning.empty()) {
-            EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
-        } else {
-            EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
-            EXPECT_TRUE(hasWarning(screen, textCase.warning)) << allWarnings(screen);
-        }
+        expectDrawn(screen, textCase.cells, textCase.warning);
     }
 }
 
