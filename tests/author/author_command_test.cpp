@@ -100,9 +100,13 @@ TEST_F(AuthorCommand, EachFixtureRoundTripsAndShowsInThePlayer) {
         ASSERT_LE(song.size(), original.size());
         EXPECT_TRUE(std::equal(song.begin(), song.end(), original.begin()));
         EXPECT_EQ(std::vector<uint8_t>(song.end() - 3, song.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
-        const std::vector<uint8_t> screen = readBytes(fs::path(out) / "screen.bin");
-        // Tall art comes back with all its rows.
-        ASSERT_EQ(screen.size(), std::string(art).starts_with("bs-alove.") ? 59u * 160u : 4000u);
+        const std::vector<uint8_t> written = readBytes(fs::path(out) / "screen.bin");
+        // Tall art comes back with all its rows, and art that came with a
+        // SAUCE record with it after them (an end-of-file mark and 128
+        // bytes: the fixtures have no comments).
+        const std::size_t cellBytes = std::string(art).starts_with("bs-alove.") ? 59u * 160u : 4000u;
+        ASSERT_EQ(written.size(), cellBytes + (std::string(art).ends_with(".ans") ? 129u : 0u));
+        const std::vector<uint8_t> screen(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(cellBytes));
         EXPECT_EQ(readBytes(fs::path(out) / "font.f16").size(), 4096u);
         const std::vector<uint8_t> options = readBytes(fs::path(out) / "options.json");
         EXPECT_NE(std::string(options.begin(), options.end()).find("\"open\": \"dissolve\""), std::string::npos);

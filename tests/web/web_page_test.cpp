@@ -375,8 +375,9 @@ TEST_F(WebPageTest, AGalleryPagePlaysItsBlockAndEscapeReturnsToTheGrid) {
     EXPECT_EQ(first(report, "errors"), "0");
     EXPECT_EQ(first(report, "title"), "ansilove by burps");
     // The block with its extension: version 2's fields (the art's SAUCE
-    // record asks for 8-dot cells) and all 59 rows of the art.
-    EXPECT_EQ(first(report, "block_bytes"), std::to_string(38101 + 67 + 59 * 160));
+    // record asks for 8-dot cells), all 59 rows of the art, and the record
+    // itself (its end-of-file mark and 128 bytes).
+    EXPECT_EQ(first(report, "block_bytes"), std::to_string(38101 + 67 + 59 * 160 + 1 + 128));
     EXPECT_EQ(first(report, "poster_before_start"), "true");
     EXPECT_EQ(first(report, "gallery_tiles"), "2");
     EXPECT_EQ(first(report, "focused"), "bs-alove.html");

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "author/commands/effect_names.h"
+#include "author/commands/json_text.h"
 #include "author/commands/self_scroll_speed.h"
 #include "formats/block_extension.h"
 #include "author/commands/shown_text.h"
@@ -11,24 +12,6 @@
 namespace author {
 
 namespace {
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string seconds(double value) {
     char text[32];
@@ -78,6 +61,7 @@ BlockReport describeBlock(const common::ExtendedBlock& presentation) {
     report.display = describeArtDisplay(presentation.extension);
     report.tallScreen = describeTallScreen(presentation.extension);
     report.loopsSong = extensionLoopsSong(presentation.extension);
+    report.record = describeRecord(presentation.extension);
     return report;
 }
 
@@ -102,8 +86,8 @@ BlockReport describeBlock(const Block& block) {
 }
 
 std::string optionsAsJson(const BlockReport& report) {
-    return "{\n  \"open\": " + jsonString(report.openEffect) + ",\n  \"reveal\": " + jsonString(report.revealEffect) +
-           ",\n  \"close\": " + jsonString(report.closeEffect) + ",\n  \"promptRow\": " +
+    return "{\n  \"open\": " + jsonQuoted(report.openEffect) + ",\n  \"reveal\": " + jsonQuoted(report.revealEffect) +
+           ",\n  \"close\": " + jsonQuoted(report.closeEffect) + ",\n  \"promptRow\": " +
            std::to_string(report.promptRow) + ",\n  \"customFont\": " + (report.customFont ? "true" : "false") +
            ",\n  \"optionBytes\": [" + std::to_string(report.options[0]) + ", " + std::to_string(report.options[1]) +
            ", " + std::to_string(report.options[2]) + ", " + std::to_string(report.options[3]) + ", " +
@@ -115,11 +99,11 @@ std::string reportAsJson(const BlockReport& report) {
     json.erase(json.size() - 3);  // reopen the object after its last member
     json += ",\n  \"song\": ";
     if (!report.song) {
-        json += report.songProblem.empty() ? "null" : "{\"problem\": " + jsonString(report.songProblem) + "}";
+        json += report.songProblem.empty() ? "null" : "{\"problem\": " + jsonQuoted(report.songProblem) + "}";
     } else {
         const SongInfo& song = *report.song;
-        json += "{\n    \"title\": " + jsonString(song.title) + ",\n    \"composer\": " + jsonString(song.composer) +
-                ",\n    \"remarks\": " + jsonString(song.remarks) + ",\n    \"version\": " +
+        json += "{\n    \"title\": " + jsonQuoted(song.title) + ",\n    \"composer\": " + jsonQuoted(song.composer) +
+                ",\n    \"remarks\": " + jsonQuoted(song.remarks) + ",\n    \"version\": " +
                 std::to_string(song.version) + ",\n    \"instrumentCount\": " + std::to_string(song.instrumentCount) +
                 ",\n    \"ticksPerSecond\": " + std::to_string(song.ticksPerSecond) +
                 ",\n    \"ticksPerQuarter\": " + std::to_string(song.ticksPerQuarter) +
@@ -145,6 +129,7 @@ std::string reportAsJson(const BlockReport& report) {
                 std::to_string(tall.selfScroll) + ",\n    \"selfScrollRowsPerSecond\": " +
                 seconds(tall.selfScrollRowsPerSecond) + "\n  }";
     }
+    json += ",\n  \"record\": " + recordAsJson(report.record, 4);
     return json + "\n}\n";
 }
 
@@ -173,6 +158,7 @@ std::string reportAsText(const BlockReport& report) {
                                      : std::to_string(display.fontHeight) + " lines, carried in the extension") +
             "\nrows shown:     " + std::to_string(display.rowsShown) + "\n";
     text += std::string("song loops:     ") + (report.loopsSong ? "yes, whenever it ends at the prompt" : "no") + "\n";
+    text += recordAsText(report.record);
     if (!report.song) {
         return text + "song:           " + (report.songProblem.empty() ? "none" : "unreadable: " + report.songProblem) + "\n";
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a presentation block holds, for info and extract: its options by
-// name, its song's header, and the tall screen of its extension.
+// name, its song's header, and the tall screen and the art's record of its
+// extension.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "author/commands/presentation_inputs.h"
+#include "author/commands/record_report.h"
 #include "author/songs/song_check.h"
 
 namespace author {
@@ -50,6 +52,7 @@ struct BlockReport {
     std::optional<TallScreenReport> tallScreen;
     bool loopsSong = false;
     ArtDisplayReport display;
+    std::optional<RecordReport> record;  // the art's record the extension carries
 };
 
 BlockReport describeBlock(const Block& block);

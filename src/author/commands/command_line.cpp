@@ -31,11 +31,13 @@ constexpr const char* kExitStatus =
 
 constexpr const char* kInputsFooter =
     "Screens: .bin (raw cells), .ans (ANSI with SAUCE), .xb (XBin; its font\n"
-    "becomes the presentation's) or plain text. Fonts: raw 8x16, PSF1/PSF2 or\n"
-    "an XBin's. Songs: CMF up to 30,000 bytes, or a .mid/.midi file converted\n"
-    "with the default bank (or --bank FILE). What is not given stays as the\n"
-    "template has it (its song and font); options not given are slidedown,\n"
-    "rollin, fadeout and no prompt row (--prompt-row 23 puts one on row 23).\n\n"
+    "becomes the presentation's) or plain text: UTF-8, or code page 437 (.asc,\n"
+    ".nfo, .diz, a .txt that is not UTF-8), wrapping at column 80. Fonts: raw\n"
+    "8x16, PSF1/PSF2 or an XBin's. Songs: CMF up to 30,000 bytes, or a\n"
+    ".mid/.midi file converted with the default bank (or --bank FILE). What\n"
+    "is not given stays as the template has it (its song and font); options\n"
+    "not given are slidedown, rollin, fadeout and no prompt row (--prompt-row\n"
+    "23 puts one on row 23).\n\n"
     "Art taller than 25 rows is kept whole: the player shows its first 25\n"
     "rows and scrolls it at the prompt (Up, Down, PgUp, PgDn, Home, End), and\n"
     "scrolls it by itself once from top to bottom at 3 rows a second unless\n"
@@ -186,7 +188,8 @@ void addArtDisplayOptions(CLI::App& command, ArtDisplayOptions& display) {
 // `withPlayerTemplate`: --template names the player whose block is the
 // starting point (web's --template names its page's files instead).
 void addInputOptions(CLI::App& command, PresentationInputs& inputs, bool withPlayerTemplate = true) {
-    command.add_option("--screen", inputs.screenPath, "the screen: .bin, .ans, .xb or plain text")->type_name("FILE");
+    command.add_option("--screen", inputs.screenPath, "the screen: .bin, .ans, .xb, .asc/.nfo/.diz or plain text")
+        ->type_name("FILE");
     command
         .add_option("--font", inputs.fontPath,
                     "the font: raw 8x16, PSF or an XBin's; with --font-height N,\none of N-line glyphs (raw 256 x N "
@@ -254,7 +257,7 @@ void describeReaders(CLI::App& cli, ExtractRequest& extract, InfoRequest& info) 
     constexpr const char* kSources =
         "EXE_OR_BLOCK: either player (host or DOS), a block, or a web page's\nfolder or textshow.wasm";
     CLI::App* extracting = cli.add_subcommand(
-        "extract", "screen.bin (every row of a tall screen), font.f16, song.cmf and\noptions.json");
+        "extract", "screen.bin (every row of a tall screen, then the art's SAUCE record\nwhen it came with one), font.f16, song.cmf and options.json");
     extracting->add_option("EXE_OR_BLOCK", extract.source, "the presentation")->type_name("")->required();
     extracting->add_option("-d", extract.folder, "the folder to write them in")->type_name("DIR")->required();
     extracting->footer(kSources);

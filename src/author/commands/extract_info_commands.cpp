@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "author/commands/block_report.h"
 #include "author/executables/block_source.h"
 #include "author/commands/commands.h"
 #include "author/commands/presentation_choice.h"
+#include "author/commands/record_report.h"
 #include "common/atomic_file.h"
 #include "common/staged_folder.h"
 
@@ -20,6 +22,31 @@ bool writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes
 
 std::span<const uint8_t> textBytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// screen.bin: the cells, and after them the art's SAUCE record when the
+// presentation carries one, so that the art goes on as it came (its title,
+// author, comments, iCE and letter spacing). The fields that describe the
+// file rather than the art are made to describe screen.bin, a raw screen
+// 80 columns wide (sauce.h: sauceForBinaryScreen): an ANSI record left as
+// it was would have a reader take the cells for escape sequences. Carried
+// bytes that are no SAUCE record are not written, and said so.
+std::vector<uint8_t> screenWithRecord(std::span<const uint8_t> cells, const std::optional<RecordReport>& record) {
+    std::vector<uint8_t> screen(cells.begin(), cells.end());
+    if (!record) {
+        return screen;
+    }
+    std::vector<uint8_t> rewritten;
+    if (!record->sauce || !sauceForBinaryScreen(record->bytes, cells.size(), rewritten)) {
+        reportWarnings({"the art's record is " + std::to_string(record->bytes.size()) +
+                        " bytes that are no SAUCE record; screen.bin holds the screen alone"});
+        return screen;
+    }
+    screen.insert(screen.end(), rewritten.begin(), rewritten.end());
+    std::fprintf(stderr, "textshow-author: screen.bin holds the screen (%zu bytes) and then the art's SAUCE record "
+                         "(%zu bytes, described as a raw screen 80 columns wide)\n",
+                 cells.size(), rewritten.size());
+    return screen;
 }
 
 }  // namespace
@@ -48,9 +75,11 @@ int runExtract(const ExtractRequest& request) {
     const std::span<const uint8_t> all(block);
     const std::span<const uint8_t> area = all.subspan(formats::kMusicAreaOffset, formats::kMusicAreaSize);
     const std::filesystem::path base = stagedWhole ? staged.path() : std::filesystem::path(folder);
+    const std::span<const uint8_t> cells =
+        tall ? tall->cells : all.subspan(formats::kScreenImageOffset, formats::kScreenImageSize);
+    const std::vector<uint8_t> screen = screenWithRecord(cells, describeRecord(presentation.extension));
     const bool written =
-        writeFile(base / "screen.bin",
-                  tall ? tall->cells : all.subspan(formats::kScreenImageOffset, formats::kScreenImageSize), error) &&
+        writeFile(base / "screen.bin", screen, error) &&
         writeFile(base / "font.f16", all.subspan(formats::kFontImageOffset, formats::kFontImageSize), error) &&
         writeFile(base / "song.cmf", area.first(songExtent(area)), error) &&
         writeFile(base / "options.json", textBytes(optionsAsJson(describeBlock(block))), error) &&

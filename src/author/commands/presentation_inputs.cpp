@@ -82,14 +82,19 @@ bool assembleBlock(const PresentationInputs& inputs, const Block& templateBlock,
     if (!chooseArtDisplay(screen, displayOptions, display, warnings, error)) {
         return false;
     }
+    // The art's SAUCE record rides along whole, so the art can be given
+    // back as it came; art without one makes the extension it made before.
+    const std::span<const uint8_t> record =
+        screen.sauce ? std::span<const uint8_t>(screen.sauce->bytes) : std::span<const uint8_t>();
     std::vector<uint8_t> extension;
-    if (!screen.tallCells.empty() || inputs.loopSong || common::asksForMoreThanTheBlock(display)) {
+    if (!screen.tallCells.empty() || inputs.loopSong || common::asksForMoreThanTheBlock(display) || !record.empty()) {
         std::string ignored;
         const uint8_t selfScroll =
             screen.tallCells.empty()
                 ? uint8_t{0}
                 : inputs.selfScroll.value_or(selfScrollByte(kDefaultSelfScrollRowsPerSecond, ignored).value_or(0));
-        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong, display}, extension, error)) {
+        if (!common::buildExtension({screen.tallCells, selfScroll, inputs.loopSong, display, record}, extension,
+                                    error)) {
             error = "\"" + inputs.screenPath + "\": " + error;
             return false;
         }

@@ -5,7 +5,8 @@
 // Whatever is not given stays as the template's block has it (its song, its
 // font area); options not given take the built-in presentation's values.
 // The art's record (SAUCE, an XBin's header) says how it is shown, as the
-// block's extension carries it.
+// block's extension carries it; the extension carries the SAUCE record's
+// own bytes too, for the tool to give the art back as it came.
 
 #include <array>
 #include <cstdint>

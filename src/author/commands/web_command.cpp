@@ -69,7 +69,7 @@ int runWeb(const WebRequest& request) {
         reportError(error);
         return kExitInput;
     }
-    const PageTexts texts = pageTextsOf(withScreenAsGiven(choice), presentation.block);
+    const PageTexts texts = pageTextsOf(presentation);
 
     common::StagedFolder staged;
     if (const int failed = prepareOutputFolder(output, templateFolder, staged); failed != 0) {

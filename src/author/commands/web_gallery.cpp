@@ -104,10 +104,17 @@ GridTile tileOf(const GalleryEntry& entry) {
     GridTile tile;
     tile.page = entry.name.page;
     tile.caption = entry.name.caption;
+    // The art's title and author when its record names them; an untitled
+    // piece goes by its file's name (the caption), never its song's title.
     if (!entry.texts.artTitle.empty()) {
         tile.byline = entry.texts.pageTitle;
+        tile.alt = tile.byline;
+    } else if (!entry.texts.artAuthor.empty()) {
+        tile.byline = "by " + entry.texts.artAuthor;
+        tile.alt = tile.caption + " " + tile.byline;
+    } else {
+        tile.alt = tile.caption;
     }
-    tile.alt = tile.byline.empty() ? tile.caption : tile.byline;
     if (const std::optional<TallScreenReport> tall = describeTallScreen(entry.presentation.extension)) {
         tile.details.push_back(common::withThousands(tall->rows) + " rows");
     }
@@ -207,7 +214,7 @@ bool takeUpMade(const fs::path& folder, const MadePresentation& made, const Pres
         }
     }
     // In a grid, an untitled presentation goes by its file's name.
-    entry.texts = pageTextsOf(entry.choice, entry.presentation.block, name.caption);
+    entry.texts = pageTextsOf(entry.presentation, name.caption, UntitledArt::TakesTheFallback);
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include <iterator>
 #include <span>
 #include <system_error>
+#include <utility>
 
+#include "author/commands/json_text.h"
 #include "author/commands/shown_text.h"
 #include "author/executables/web_module.h"
 #include "author/importers/sauce.h"
@@ -24,24 +26,6 @@ namespace {
 constexpr int kFaviconPixels = 32;
 // No page file is anywhere near this; a bigger one is not a page's.
 constexpr std::size_t kMostFileBytes = 256u << 20;
-
-std::string jsonEscaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (byte < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", byte);
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 }  // namespace
 
@@ -64,17 +48,14 @@ bool readTemplate(const fs::path& folder, PageFiles& files, std::string& error) 
 }
 
 
-PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block, const std::string& fallbackTitle) {
+PageTexts pageTextsOf(const common::ExtendedBlock& presentation, const std::string& fallbackTitle,
+                      UntitledArt untitled) {
+    const Block& block = presentation.block;
     PageTexts texts;
-    if (!choice.inputs.screenPath.empty()) {
-        std::vector<uint8_t> screen;
-        std::string ignored;
-        SauceRecord sauce;
-        std::size_t contentLength = 0;
-        if (readWholeFile(choice.inputs.screenPath, screen, ignored) && readSauce(screen, sauce, contentLength)) {
-            texts.artTitle = sauce.title;
-            texts.artAuthor = sauce.author;
-        }
+    texts.record = describeRecord(presentation.extension);
+    if (texts.record && texts.record->sauce) {
+        texts.artTitle = texts.record->sauce->title;
+        texts.artAuthor = texts.record->sauce->author;
     }
     SongInfo song;
     std::string ignored;
@@ -86,7 +67,7 @@ PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block, cons
     }
     if (!texts.artTitle.empty()) {
         texts.pageTitle = texts.artAuthor.empty() ? texts.artTitle : texts.artTitle + " by " + texts.artAuthor;
-    } else if (!texts.songTitle.empty()) {
+    } else if (!texts.songTitle.empty() && untitled == UntitledArt::TakesTheSongTitle) {
         texts.pageTitle = texts.songTitle;
     } else {
         texts.pageTitle = fallbackTitle;
@@ -117,9 +98,33 @@ std::string htmlEscaped(const std::string& text) {
 std::string presentationJson(const PageTexts& texts) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", texts.songSeconds);
-    return "{\n  \"title\": \"" + jsonEscaped(texts.pageTitle) + "\",\n  \"artTitle\": \"" + jsonEscaped(texts.artTitle) +
-           "\",\n  \"artAuthor\": \"" + jsonEscaped(texts.artAuthor) + "\",\n  \"songTitle\": \"" +
-           jsonEscaped(texts.songTitle) + "\",\n  \"songSeconds\": " + seconds + "\n}\n";
+    return "{\n  \"title\": " + jsonQuoted(texts.pageTitle) + ",\n  \"artTitle\": " + jsonQuoted(texts.artTitle) +
+           ",\n  \"artAuthor\": " + jsonQuoted(texts.artAuthor) + ",\n  \"songTitle\": " +
+           jsonQuoted(texts.songTitle) + ",\n  \"songSeconds\": " + seconds +
+           ",\n  \"record\": " + recordAsJson(texts.record, 4) + "\n}\n";
+}
+
+std::string recordHtml(const PageTexts& texts) {
+    if (!texts.record || !texts.record->sauce) {
+        return "";
+    }
+    const SauceRecord& sauce = *texts.record->sauce;
+    std::string fields;
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"Title", sauce.title},
+                                      {"Author", sauce.author},
+                                      {"Group", sauce.group},
+                                      {"Date", sauce.date.empty() ? "" : describeSauceDate(sauce.date)}}) {
+        if (!value.empty()) {
+            fields += "<dt>" + std::string(name) + "</dt><dd>" + htmlEscaped(value) + "</dd>\n";
+        }
+    }
+    std::string comments;
+    for (const std::string& line : sauce.comments) {
+        comments += htmlEscaped(line) + "\n";
+    }
+    return "<aside id=\"record\"><details><summary>About the art</summary>\n" +
+           (fields.empty() ? "" : "<dl>\n" + fields + "</dl>\n") +
+           (comments.empty() ? "" : "<pre>" + comments + "</pre>\n") + "</details></aside>";
 }
 
 bool checkBaseUrl(const std::string& url, std::string& base, std::string& error) {
@@ -169,6 +174,9 @@ std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, cons
     replace("<link rel=\"icon\" href=\"data:,\">", "<link rel=\"icon\" type=\"image/png\" href=\"" + favicon + "\">");
     if (!downloads.empty()) {
         replace("<nav id=\"downloads\" hidden></nav>", downloads);
+    }
+    if (const std::string record = recordHtml(texts); !record.empty()) {
+        replace("<aside id=\"record\" hidden></aside>", record);
     }
     if (posterFile != kPosterFile) {
         replace("url(\"poster.png\")", "url(\"" + posterFile + "\")");

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "author/commands/commands.h"
 #include "author/commands/presentation_inputs.h"
+#include "author/commands/record_report.h"
 #include "author/commands/web_poster.h"
 #include "common/staged_folder.h"
 
@@ -37,7 +39,9 @@ bool readTemplate(const std::filesystem::path& folder, PageFiles& files, std::st
 std::string templateError(const std::string& error, bool defaultTemplate);
 
 // The page's words: the art's SAUCE title and author when it had them, else
-// the song's CMF title, else the program's name.
+// the song's CMF title (or a name of its own, in a gallery), else the
+// program's name; and the art's whole record, as the presentation carries
+// it.
 struct PageTexts {
     std::string artTitle;
     std::string artAuthor;
@@ -45,16 +49,27 @@ struct PageTexts {
     double songSeconds = 0.0;
     std::string pageTitle;
     std::string description;
+    std::optional<RecordReport> record;
 };
 
-// `fallbackTitle` is the page's title when neither the art nor the song
-// names one.
-PageTexts pageTextsOf(const PresentationChoice& choice, const Block& block,
-                      const std::string& fallbackTitle = "textshow");
+// Where an untitled piece's page takes its title from.
+enum class UntitledArt {
+    TakesTheSongTitle,  // a page of its own: the song's title, else the fallback
+    TakesTheFallback,   // a gallery's: the file's name, so that pieces sharing a song are told apart
+};
+
+// `fallbackTitle` is the page's title when neither the art nor (as
+// `untitled` says) the song names one.
+PageTexts pageTextsOf(const common::ExtendedBlock& presentation, const std::string& fallbackTitle = "textshow",
+                      UntitledArt untitled = UntitledArt::TakesTheSongTitle);
 
 // Text as HTML shows it, in an element or a quoted attribute.
 std::string htmlEscaped(const std::string& text);
 std::string presentationJson(const PageTexts& texts);
+// The art's SAUCE record as the page shows it: its title, author, group,
+// date and comments, every one escaped (they are anyone's text), in a
+// <details> that opens on a click; empty for none.
+std::string recordHtml(const PageTexts& texts);
 
 // An address a link preview can fetch the poster from: http or https, with
 // no characters that would need escaping, ending in one "/".
@@ -66,7 +81,9 @@ bool checkBaseUrl(const std::string& url, std::string& base, std::string& error)
 // The link preview gives `poster`'s size (640 wide for 8-dot cells);
 // `posterFile` replaces the page's poster.png; `pageFile` is the page's own
 // name under `baseUrl`; `moreHead` follows the link preview; `downloads`
-// takes the place of the template's empty <nav id="downloads" hidden></nav>.
+// takes the place of the template's empty <nav id="downloads" hidden></nav>;
+// the art's record (recordHtml) that of its empty <aside id="record"
+// hidden></aside>, when the texts have one.
 std::vector<uint8_t> pageWithHead(const std::vector<uint8_t>& templatePage, const PageTexts& texts,
                                   const std::string& favicon, PosterSize poster, const std::string& baseUrl,
                                   const std::string& posterFile = kPosterFile, const std::string& pageFile = "",

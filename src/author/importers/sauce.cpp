@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -18,10 +19,12 @@ constexpr std::size_t kTitleAt = 7, kTitleBytes = 35;
 constexpr std::size_t kAuthorAt = 42, kAuthorBytes = 20;
 constexpr std::size_t kGroupAt = 62, kGroupBytes = 20;
 constexpr std::size_t kDateAt = 82, kDateBytes = 8;
+constexpr std::size_t kFileSizeAt = 90;
 constexpr std::size_t kDataTypeAt = 94;
 constexpr std::size_t kFileTypeAt = 95;
 constexpr std::size_t kTInfo1At = 96;
 constexpr std::size_t kTInfo2At = 98;
+constexpr std::size_t kTInfo4End = 104;
 constexpr std::size_t kCommentCountAt = 104;
 constexpr std::size_t kFlagsAt = 105;
 constexpr std::size_t kFontNameAt = 106, kFontNameBytes = 22;
@@ -128,6 +131,72 @@ std::string describeAspectRatio(SauceAspectRatio aspect) {
         case SauceAspectRatio::Invalid: break;
     }
     return "invalid (both bits set)";
+}
+
+namespace {
+
+// DataType and, for character data, FileType, as SAUCE names them.
+constexpr std::array<std::string_view, 9> kDataTypeNames = {
+    "none", "character", "bitmap", "vector", "audio", "binary text", "XBin", "archive", "executable"};
+constexpr std::array<std::string_view, 9> kCharacterTypeNames = {
+    "ASCII", "ANSI", "ANSImation", "RIP script", "PCBoard", "Avatar", "HTML", "source", "TundraDraw"};
+
+int digitsOf(std::string_view text) {
+    int value = 0;
+    for (const char digit : text) {
+        value = value * 10 + (digit - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string describeSauceDate(const std::string& date) {
+    if (date.empty()) {
+        return "none";
+    }
+    const bool digits = date.size() == 8 && std::ranges::all_of(date, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    const int month = digits ? digitsOf(std::string_view(date).substr(4, 2)) : 0;
+    const int day = digits ? digitsOf(std::string_view(date).substr(6, 2)) : 0;
+    if (month < 1 || month > 12 || day < 1 || day > 31) {
+        return "\"" + date + "\" (not a date)";
+    }
+    return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+}
+
+std::string describeSauceType(uint8_t dataType, uint8_t fileType) {
+    if (dataType == kSauceDataTypeCharacter && fileType < kCharacterTypeNames.size()) {
+        return "character: " + std::string(kCharacterTypeNames[fileType]);
+    }
+    if (dataType == kSauceDataTypeBinaryText) {
+        return "binary text, " + std::to_string(fileType * 2) + " columns";
+    }
+    if (dataType < kDataTypeNames.size()) {
+        return std::string(kDataTypeNames[dataType]) + " (file type " + std::to_string(fileType) + ")";
+    }
+    return "data type " + std::to_string(dataType) + ", file type " + std::to_string(fileType);
+}
+
+bool sauceForBinaryScreen(std::span<const uint8_t> bytes, std::size_t screenBytes, std::vector<uint8_t>& rewritten) {
+    SauceRecord record;
+    std::size_t contentLength = 0;
+    if (!readSauce(bytes, record, contentLength)) {
+        return false;
+    }
+    std::vector<uint8_t> out(bytes.begin(), bytes.end());
+    uint8_t* fields = out.data() + out.size() - kRecordBytes;
+    const auto size = static_cast<uint32_t>(screenBytes);
+    for (std::size_t at = 0; at < 4; ++at) {
+        fields[kFileSizeAt + at] = static_cast<uint8_t>(size >> (8 * at));
+    }
+    fields[kDataTypeAt] = kSauceDataTypeBinaryText;
+    fields[kFileTypeAt] = 80 / 2;
+    std::fill(fields + kTInfo1At, fields + kTInfo4End, uint8_t{0});
+    fields[kCommentCountAt] = static_cast<uint8_t>(record.comments.size());
+    rewritten = std::move(out);
+    return true;
 }
 
 }  // namespace author

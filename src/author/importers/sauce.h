@@ -68,11 +68,30 @@ constexpr uint8_t kSauceDataTypeCharacter = 1;
 constexpr uint8_t kSauceDataTypeBinaryText = 5;
 constexpr uint8_t kSauceFlagIceColours = 0x01;
 
+// The record's date as a date: "1994-12-31" for CCYYMMDD with a month and a
+// day that can be, "none" for an empty field, else what it holds, quoted
+// and said not to be a date.
+std::string describeSauceDate(const std::string& date);
+// What DataType and FileType say the file is: "character: ANSI",
+// "binary text, 160 columns", "XBin", "data type 42, file type 3", ...
+std::string describeSauceType(uint8_t dataType, uint8_t fileType);
+
 // Reads the record at the end of `bytes`. Returns false, with `record`
 // untouched, when there is none; `contentLength` is then bytes.size().
 // Otherwise `contentLength` is the length of the file's own data: the bytes
 // before the comment block (or, when the record names comments that are not
 // there, before the record), less an end-of-file marker just before them.
 bool readSauce(std::span<const uint8_t> bytes, SauceRecord& record, std::size_t& contentLength);
+
+// The record `bytes` (as SauceRecord::bytes keeps them) made to describe a
+// raw screen of `screenBytes` bytes, 80 columns wide, that it is written
+// after: DataType binary text, FileType 40 (the width halved), TInfo1-4
+// zero, FileSize the screen's, and the comment count the lines the bytes
+// hold (a count that lied names lines that are not there). Every other byte
+// stays: the end-of-file mark, the comments, the title, author, group,
+// date, the flags (iCE, letter spacing, aspect) and the font name, since
+// those describe the art, not the file it came in. False when `bytes` do
+// not end in a record.
+bool sauceForBinaryScreen(std::span<const uint8_t> bytes, std::size_t screenBytes, std::vector<uint8_t>& rewritten);
 
 }  // namespace author

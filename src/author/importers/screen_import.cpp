@@ -139,11 +139,21 @@ bool importXBin(std::span<const uint8_t> content, const ArtWindow& window, Impor
     return true;
 }
 
-bool importText(std::span<const uint8_t> content, const ArtWindow& window, ImportedScreen& screen, DrawnArt& art,
-                std::string& error) {
+// Plain text: UTF-8, or code page 437 when it is not (said, since a file
+// in another code page would show the wrong glyphs); the scene's .asc,
+// .nfo and .diz are code page 437 whatever their bytes.
+bool importText(std::span<const uint8_t> content, ScreenFormat format, const ArtWindow& window,
+                ImportedScreen& screen, DrawnArt& art, std::string& error) {
     TextDrawing drawing;
-    if (!drawText(content, drawing, error, window.firstColumn - 1)) {
+    if (format == ScreenFormat::Cp437Text) {
+        drawCp437Text(content, drawing, window.firstColumn - 1);
+    } else if (!drawTextOrCp437(content, drawing, error, window.firstColumn - 1)) {
         return false;
+    }
+    if (drawing.notUtf8Line != 0) {
+        screen.warnings.push_back("the text is not UTF-8 (line " + std::to_string(drawing.notUtf8Line) +
+                                  ", column " + std::to_string(drawing.notUtf8Column) +
+                                  "): read as code page 437, each byte a glyph, lines wrapping at column 80");
     }
     art.canvas = std::move(drawing.canvas);
     art.rows = drawing.lineCount;
@@ -260,6 +270,9 @@ ScreenFormat screenFormatOf(const std::string& path) {
     if (extension == "xb") {
         return ScreenFormat::XBin;
     }
+    if (extension == "asc" || extension == "nfo" || extension == "diz") {
+        return ScreenFormat::Cp437Text;
+    }
     return ScreenFormat::Text;
 }
 
@@ -277,9 +290,11 @@ std::optional<ScreenFormat> screenFormatOf(const std::string& path, std::span<co
     }
     const ScreenFormat named = screenFormatOf(path);
     const std::string extension = lowerCaseExtension(path);
+    // An .nfo or a .diz that holds escape sequences is ANSI in a text's
+    // name, as some are; an .asc never is.
     const bool plainTextNamed = extension == "txt" || extension == "asc";
     const uint8_t escapeSequence[] = {0x1B, '['};
-    if (named == ScreenFormat::Text && !plainTextNamed &&
+    if ((named == ScreenFormat::Text || named == ScreenFormat::Cp437Text) && !plainTextNamed &&
         std::search(bytes.begin(), bytes.end(), std::begin(escapeSequence), std::end(escapeSequence)) != bytes.end()) {
         return ScreenFormat::Ansi;
     }
@@ -318,7 +333,8 @@ bool importScreenData(std::span<const uint8_t> bytes, ScreenFormat format, Impor
             }
             break;
         case ScreenFormat::Text:
-            if (!importText(content, window, imported, art, error)) {
+        case ScreenFormat::Cp437Text:
+            if (!importText(content, format, window, imported, art, error)) {
                 return false;
             }
             break;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Importing a person's text-mode art as the presentation's screen, from a
-// raw screen dump (.bin), ANSI art (.ans), an XBin (.xb) or plain text:
+// raw screen dump (.bin), ANSI art (.ans), an XBin (.xb) or plain text (in
+// UTF-8, or code page 437 as .asc, .nfo and .diz hold it):
 // 80 columns of character and attribute cells, and every row of the art, so
 // art taller than the screen's 25 rows is a tall screen the player scrolls.
 // Rows and columns may be chosen; wider art is cropped to 80 columns and
@@ -69,7 +70,8 @@ enum class ScreenFormat {
     Binary,  // .bin: character/attribute pairs, 80 columns (or as SAUCE says)
     Ansi,    // .ans: text with ANSI.SYS escape sequences
     XBin,    // .xb
-    Text,    // anything else (.txt, .asc, ...): UTF-8 text
+    Text,    // anything else (.txt, ...): UTF-8 text, or code page 437 text when it is not UTF-8
+    Cp437Text,  // .asc, .nfo, .diz: the scene's text, each byte a code page 437 glyph
 };
 
 // The largest screen file read: an XBin of ten thousand rows is 1.6 MB, and

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,7 +42,7 @@ protected:
         fs::create_directories(folder / "template");
         std::ofstream(folder / "template" / "index.html")
             << "<head>\n<title>textshow</title>\n<link rel=\"icon\" href=\"data:,\">\n</head>\n"
-               "<nav id=\"downloads\" hidden></nav>\n";
+               "<nav id=\"downloads\" hidden></nav>\n<aside id=\"record\" hidden></aside>\n";
         std::ofstream(folder / "template" / "textshow.js") << "//";
         std::ofstream(folder / "template" / "textshow.wasm") << std::string("\0asm\x01\0\0\0", 8);
         fs::create_directories(folder / "pack");
@@ -228,6 +229,71 @@ TEST_F(WebGalleryTest, EachPageOffersTheArtThePlayersAndTheSong) {
         {"SHOW.BAT", Bytes(batch.begin(), batch.end())}};
     EXPECT_EQ(testing_support::zipMembers(readBytes(linked["cl!-al02.zip"])), expected);
 #endif
+}
+
+// ANSI art whose SAUCE record is anyone's text: markup, ampersands and
+// quotes in its title, author and comments.
+std::string hostileArt() {
+    std::string record(128, ' ');
+    record.replace(0, 7, "SAUCE00");
+    const std::string title = "<script>alert(\"x\")</script>";
+    record.replace(7, title.size(), title);
+    record.replace(42, 9, "A & B's X");
+    record.replace(62, 5, "<grp>");
+    record.replace(82, 8, "19970304");
+    for (std::size_t at = 90; at < 128; ++at) {
+        record[at] = '\0';
+    }
+    record[94] = 1;
+    record[95] = 1;
+    record[104] = 1;
+    std::string comment(64, ' ');
+    comment.replace(0, 23, "</pre><b>bold</b> & \"q\"");
+    return "\x1B[1;31mHostile\x1B[0m\r\n\x1A" + std::string("COMNT") + comment + record;
+}
+
+TEST_F(WebGalleryTest, CaptionsAndPagesGiveTheArtsRecordEscaped) {
+    std::ofstream(folder / "pack" / "one.asc", std::ios::binary) << "Plain \xB0\xB1\xB2\xDB text\r\n";
+    std::ofstream(folder / "pack" / "hostile.ans", std::ios::binary) << hostileArt();
+    const testing_support::CommandResult built = web(quoted(folder / "pack" / "one.asc") + " " +
+                                                     quoted(folder / "pack" / "hostile.ans") + " " +
+                                                     quoted(kArt / "endoom.bin"));
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_NE(built.output.find("a gallery of 3 presentations\n"), std::string::npos) << built.output;
+
+    // Untitled pieces go by their files' names, not the song's title they
+    // share; they have no record to show.
+    for (const std::string name : {"one", "endoom"}) {
+        SCOPED_TRACE(name);
+        const std::string page = readText(gallery() / (name + ".html"));
+        EXPECT_NE(page.find("<title>" + name + "</title>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<aside id=\"record\" hidden></aside>"), std::string::npos) << page;
+        EXPECT_NE(readText(gallery() / (name + ".json")).find("\"record\": null"), std::string::npos);
+    }
+    const std::string grid = readText(gallery() / "index.html");
+    EXPECT_NE(grid.find("alt=\"one\""), std::string::npos) << grid;
+    EXPECT_NE(grid.find("alt=\"endoom\""), std::string::npos) << grid;
+
+    // Every field escaped, in the page, the grid and the json.
+    const std::string escapedTitle = "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;";
+    const std::string page = readText(gallery() / "hostile.html");
+    for (const std::string& shown :
+         {"<title>" + escapedTitle + " by A &amp; B&#39;s X</title>", "<dt>Title</dt><dd>" + escapedTitle + "</dd>",
+          std::string("<dt>Author</dt><dd>A &amp; B&#39;s X</dd>"), std::string("<dt>Group</dt><dd>&lt;grp&gt;</dd>"),
+          std::string("<dt>Date</dt><dd>1997-03-04</dd>"),
+          std::string("<pre>&lt;/pre&gt;&lt;b&gt;bold&lt;/b&gt; &amp; &quot;q&quot;\n</pre>")}) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    }
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<b>bold"), std::string::npos) << page;
+    EXPECT_NE(grid.find("alt=\"" + escapedTitle + " by A &amp; B&#39;s X\""), std::string::npos) << grid;
+    EXPECT_EQ(grid.find("<script>alert"), std::string::npos) << grid;
+    const std::string json = readText(gallery() / "hostile.json");
+    for (const std::string shown : {"\"title\": \"<script>alert(\\\"x\\\")</script>\"", "\"group\": \"<grp>\"",
+                                    "\"date\": \"19970304\"", "\"dataType\": 1", "\"commentCount\": 1",
+                                    "\"comments\": [\"</pre><b>bold</b> & \\\"q\\\"\"]"}) {
+        EXPECT_NE(json.find(shown), std::string::npos) << shown << "\n" << json;
+    }
 }
 
 }  // namespace

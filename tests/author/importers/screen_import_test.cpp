@@ -339,6 +339,23 @@ struct CellCheck {
     uint8_t attribute;
 };
 
+// The cells drawn as `cells` says, and the one warning whose fragment
+// `warning` is (none when it is empty).
+void expectDrawn(const ImportedScreen& screen, const std::vector<CellCheck>& cells, const std::string& warning) {
+    for (const CellCheck& check : cells) {
+        EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
+            << "character at row " << check.row << " column " << check.column;
+        EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
+            << "attribute at row " << check.row << " column " << check.column;
+    }
+    if (warning.empty()) {
+        EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
+    } else {
+        EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
+        EXPECT_TRUE(hasWarning(screen, warning)) << allWarnings(screen);
+    }
+}
+
 struct AnsiCase {
     const char* name;
     std::string ansi;
@@ -425,18 +442,7 @@ TEST(AnsiImport, DrawsHandMadeSequences) {
     for (const AnsiCase& ansiCase : cases) {
         SCOPED_TRACE(ansiCase.name);
         const ImportedScreen screen = importOrFail(bytesOf(ansiCase.ansi), ScreenFormat::Ansi);
-        for (const CellCheck& check : ansiCase.cells) {
-            EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
-                << "character at row " << check.row << " column " << check.column;
-            EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
-                << "attribute at row " << check.row << " column " << check.column;
-        }
-        if (ansiCase.warning.empty()) {
-            EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
-        } else {
-            EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
-            EXPECT_TRUE(hasWarning(screen, ansiCase.warning)) << allWarnings(screen);
-        }
+        expectDrawn(screen, ansiCase.cells, ansiCase.warning);
     }
 }
 
@@ -634,18 +640,50 @@ TEST(TextImport, DrawsUtf8AsCodePage437) {
     for (const TextCase& textCase : cases) {
         SCOPED_TRACE(textCase.name);
         const ImportedScreen screen = importOrFail(bytesOf(textCase.text), ScreenFormat::Text);
-        for (const CellCheck& check : textCase.cells) {
-            EXPECT_EQ(characterAt(screen, check.row, check.column), check.character)
-                << "row " << check.row << " column " << check.column;
-            EXPECT_EQ(attributeAt(screen, check.row, check.column), check.attribute)
-                << "row " << check.row << " column " << check.column;
-        }
-        if (textCase.warning.empty()) {
-            EXPECT_TRUE(screen.warnings.empty()) << allWarnings(screen);
-        } else {
-            EXPECT_EQ(screen.warnings.size(), 1U) << allWarnings(screen);
-            EXPECT_TRUE(hasWarning(screen, textCase.warning)) << allWarnings(screen);
-        }
+        expectDrawn(screen, textCase.cells, textCase.warning);
+    }
+}
+
+// Code page 437 text, the scene's .asc, .nfo and .diz and a .txt that is
+// not UTF-8: a glyph a byte, three kinds of line break, lines wrapping at
+// column 80, the Ctrl-Z and a SAUCE record after the text honoured.
+TEST(TextImport, DrawsCodePage437TextAByteAGlyph) {
+    std::string thirtyLines;
+    for (int line = 0; line < 30; ++line) {
+        thirtyLines += "row\r\n";
+    }
+    struct Cp437Case {
+        const char* name;
+        ScreenFormat format;
+        Bytes bytes;
+        std::vector<CellCheck> cells;
+        std::string warning;  // a fragment of the one warning expected; empty: none
+    };
+    const std::vector<Cp437Case> cases = {
+        {"each byte a glyph", ScreenFormat::Cp437Text, concatenated(bytesOf("\xB0\xDB\x01\x7F\xFF"), {0x00, 'z'}),
+         {{0, 0, 0xB0, 7}, {0, 1, 0xDB, 7}, {0, 2, 0x01, 7}, {0, 3, 0x7F, 7}, {0, 4, 0xFF, 7}, {0, 5, 0x00, 7}}, ""},
+        {"CR, LF and CR LF each end a line", ScreenFormat::Cp437Text, bytesOf("a\rb\nc\r\nd\n\re"),
+         {{0, 0, 'a', 7}, {1, 0, 'b', 7}, {2, 0, 'c', 7}, {3, 0, 'd', 7}, {4, 0, ' ', 7}, {5, 0, 'e', 7}}, ""},
+        {"tabs to 8 columns", ScreenFormat::Cp437Text, bytesOf("a\tb\n1234567\tc"),
+         {{0, 8, 'b', 7}, {0, 1, ' ', 7}, {1, 8, 'c', 7}}, ""},
+        {"a long line wraps at column 80", ScreenFormat::Cp437Text, bytesOf(std::string(100, 'w') + "\nz"),
+         {{0, 79, 'w', 7}, {1, 0, 'w', 7}, {1, 19, 'w', 7}, {1, 20, ' ', 7}, {2, 0, 'z', 7}}, ""},
+        {"a line of 80 takes one row", ScreenFormat::Cp437Text, bytesOf(std::string(80, 'x') + "\r\ny"),
+         {{0, 79, 'x', 7}, {1, 0, 'y', 7}}, ""},
+        {"Ctrl-Z ends the text", ScreenFormat::Cp437Text, bytesOf("ab\x1A" "cd"), {{0, 1, 'b', 7}, {0, 2, ' ', 7}}, ""},
+        {"rows past 25", ScreenFormat::Cp437Text, bytesOf(thirtyLines), {{24, 0, 'r', 7}},
+         "the art is 30 rows high; keeps all 30 rows"},
+        {"SAUCE record after the text", ScreenFormat::Cp437Text,
+         concatenated(concatenated(bytesOf("\xDC\xDF\r\n"), Bytes{0x1A}), sauceRecord({})),
+         {{0, 0, 0xDC, 7}, {0, 1, 0xDF, 7}, {0, 2, ' ', 7}, {1, 0, ' ', 7}}, ""},
+        {"a .txt that is not UTF-8", ScreenFormat::Text, bytesOf("ok\n\xB0\xB1\xB2"),
+         {{0, 0, 'o', 7}, {1, 0, 0xB0, 7}, {1, 2, 0xB2, 7}},
+         "the text is not UTF-8 (line 2, column 1): read as code page 437"},
+    };
+    for (const Cp437Case& textCase : cases) {
+        SCOPED_TRACE(textCase.name);
+        const ImportedScreen screen = importOrFail(textCase.bytes, textCase.format);
+        expectDrawn(screen, textCase.cells, textCase.warning);
     }
 }
 
@@ -695,8 +733,6 @@ TEST(ScreenImportRefuses, BadInputs) {
         {"text outside code page 437", ScreenFormat::Text, bytesOf("fine\nab\u2603c"),
          "line 2, column 3: U+2603 has no glyph in code page 437"},
         {"text with a control code", ScreenFormat::Text, bytesOf("a\x0C"), "line 1, column 2: U+000C"},
-        {"text in code page 437 bytes", ScreenFormat::Text, bytesOf("ok\n\xB0\xB1\xB2"),
-         "line 2, column 1: not UTF-8"},
     };
     for (const RefusedCase& refusedCase : cases) {
         SCOPED_TRACE(refusedCase.name);
@@ -730,7 +766,8 @@ TEST_F(ScreenImportFiles, ChoosesTheFormatByExtension) {
         {"art.bin", ScreenFormat::Binary}, {"ART.BIN", ScreenFormat::Binary},
         {"a.Ans", ScreenFormat::Ansi},     {"dir/b.ANS", ScreenFormat::Ansi},
         {"c.xb", ScreenFormat::XBin},      {"c.tar.XB", ScreenFormat::XBin},
-        {"d.txt", ScreenFormat::Text},     {"e.asc", ScreenFormat::Text},
+        {"d.txt", ScreenFormat::Text},     {"e.asc", ScreenFormat::Cp437Text},
+        {"E.NFO", ScreenFormat::Cp437Text}, {"file_id.Diz", ScreenFormat::Cp437Text},
         {"noextension", ScreenFormat::Text}, {"folder.ans/readme", ScreenFormat::Text},
         {"f.bin.txt", ScreenFormat::Text},
     };
