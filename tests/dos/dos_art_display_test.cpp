@@ -1,7 +1,8 @@
 // The DOS player in DOSBox shows art the way its record asks, as the
 // emulated PC does: iCE colours (bright backgrounds that never blink), cells
-// 8 dots wide (a 640-dot frame), and a font of 8 lines carried in the
-// extension (80 x 50). Each piece is one DOSBox session, its frame compared
+// 8 dots wide (a 640-dot frame), and fonts carried in the extension (8
+// lines: 80 x 50; 14 lines: 80 x 28, the last 8 lines below the rows). Each
+// piece is one DOSBox session, its frame compared
 // with the emulated PC's at two times more than 32 frames apart.
 
 #include <gtest/gtest.h>
@@ -58,12 +59,12 @@ std::vector<uint8_t> brightBackgroundArt() {
     return cells;
 }
 
-// Fifty rows, each its number in digits and box-drawing lines (codes
-// 0xC0-0xDF, whose 9th dot repeats the 8th): the font comes with the piece,
-// so every glyph may be drawn and compared dot for dot.
-std::vector<uint8_t> fiftyRowArt() {
+// Rows numbered in digits, with box-drawing lines (codes 0xC0-0xDF, whose
+// 9th dot repeats the 8th): the font comes with the piece, so every glyph
+// may be drawn and compared dot for dot.
+std::vector<uint8_t> numberedRows(std::size_t rows) {
     std::vector<uint8_t> cells;
-    for (std::size_t row = 0; row < 50; ++row) {
+    for (std::size_t row = 0; row < rows; ++row) {
         const std::string text = "row " + std::to_string(row + 1) + " \xC4\xC5\xDA\xBF-0 ";
         for (std::size_t column = 0; column < kColumns; ++column) {
             cells.push_back(static_cast<uint8_t>(text[column % text.size()]));
@@ -72,6 +73,13 @@ std::vector<uint8_t> fiftyRowArt() {
     }
     return cells;
 }
+
+// 80 x 50 in 8-line cells: the display's 50 rows are the whole piece.
+std::vector<uint8_t> fiftyRows() { return numberedRows(50); }
+
+// 14-line cells make 28 rows of 392 lines; the rows past them, in text
+// memory for the scroll, must not show in the 8 lines below.
+std::vector<uint8_t> fortyRows() { return numberedRows(40); }
 
 struct ArtPiece {
     std::string name;
@@ -110,12 +118,14 @@ std::array<Picture, 2> emulatedFrames(const std::filesystem::path& folder, const
     return frames;
 }
 
+// The first cells of a list, as column,row from 1.
 std::string cellList(const std::vector<int>& cells) {
+    constexpr std::size_t kShown = 40;
     std::string shown;
-    for (int cell : cells) {
-        shown += " " + std::to_string(cell % 80 + 1) + "," + std::to_string(cell / 80 + 1);
+    for (std::size_t i = 0; i < std::min(cells.size(), kShown); ++i) {
+        shown += " " + std::to_string(cells[i] % 80 + 1) + "," + std::to_string(cells[i] / 80 + 1);
     }
-    return shown;
+    return shown + (cells.size() > kShown ? " and " + std::to_string(cells.size() - kShown) + " more" : "");
 }
 
 TEST_P(DosArtDisplay, DosboxShowsTheEmulatedFrameAtTwoTimes) {
@@ -218,8 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Its SAUCE record asks for iCE colours and 8-dot cells.
         ArtPiece{"eightdot", nullptr, kArt + "bs-ansilove.ans", "--open slidedown --reveal rollin --close fadeout", 640,
                  16, true, "0-"},
-        ArtPiece{"fiftyrows", fiftyRowArt, "", "--font-height 8 --open none --reveal fadein --close fadeout", 720, 8,
-                 false, ""}),
+        ArtPiece{"fiftyrows", fiftyRows, "", "--font-height 8 --open none --reveal fadein --close fadeout", 720, 8,
+                 false, ""},
+        ArtPiece{"twentyeightrows", fortyRows, "", "--font-height 14 --open none --reveal rollin --close fadeout", 720,
+                 14, false, ""}),
     [](const ::testing::TestParamInfo<ArtPiece>& param) { return param.param.name; });
 
 }  // namespace

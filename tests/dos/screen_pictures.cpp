@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testing_support {
@@ -29,9 +30,20 @@ bool readPng(const std::filesystem::path& path, Picture& picture) {
 std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int skippedRow, uint32_t cellHeight) {
     std::vector<int> cells;
     const uint32_t cellWidth = ours.width / kColumns;
-    const uint32_t rows = cellHeight == 0 ? 0 : kLines / cellHeight;
-    const bool sameSize = dosbox.width == ours.width && dosbox.height == ours.height &&
-                          (ours.width == 720 || ours.width == 640) && ours.height == kLines;
+    // A height that does not divide 400 leaves a last row of fewer lines:
+    // whatever the lines past the full rows show is compared too.
+    const uint32_t rows = cellHeight == 0 ? 0 : (kLines + cellHeight - 1) / cellHeight;
+    // DOSBox's screenshot holds the displayed lines only (392 for 28 rows of
+    // 14), the emulated PC's frame all 400, blank past the display's end:
+    // those lines must be one colour throughout.
+    const bool sameSize = dosbox.width == ours.width && dosbox.height <= ours.height &&
+                          cellHeight != 0 &&
+                          dosbox.height >= kLines / cellHeight * cellHeight && (ours.width == 720 || ours.width == 640) &&
+                          ours.height == kLines &&
+                          std::all_of(ours.rgb.begin() + static_cast<std::ptrdiff_t>(dosbox.height * ours.width * 3),
+                                      ours.rgb.end(), [&](uint8_t value) {
+                                          return value == ours.rgb[static_cast<std::size_t>(dosbox.height) * ours.width * 3];
+                                      });
     for (int cell = 0; cell < static_cast<int>(kColumns * rows); ++cell) {
         const auto row = static_cast<uint32_t>(cell) / kColumns;
         const auto column = static_cast<uint32_t>(cell) % kColumns;
@@ -39,7 +51,8 @@ std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int 
             continue;
         }
         bool differs = !sameSize;
-        for (uint32_t y = 0; y < cellHeight && !differs; ++y) {
+        const uint32_t lines = std::min(cellHeight, std::max(dosbox.height, row * cellHeight) - row * cellHeight);
+        for (uint32_t y = 0; y < lines && !differs; ++y) {
             for (uint32_t x = 0; x < cellWidth * 3 && !differs; ++x) {
                 const std::size_t at = (static_cast<std::size_t>(row) * cellHeight + y) * ours.width * 3 +
                                        static_cast<std::size_t>(column) * cellWidth * 3 + x;

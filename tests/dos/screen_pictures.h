@@ -21,7 +21,8 @@ bool readPng(const std::filesystem::path& path, Picture& picture);
 // DOSBox's own 6-to-8-bit colour rounding, outside the text row
 // `skippedRow` (1 on, 0 for none). The cells are as wide as the emulated
 // PC's picture says (9 dots in 720, 8 in 640) and `cellHeight` lines high,
-// as many rows as fill its 400 lines; every cell differs when the sizes do.
+// in as many rows as cover its 400 lines (the last one shorter when the
+// height does not divide 400); every cell differs when the sizes do.
 std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int skippedRow,
                                 uint32_t cellHeight = 16);
 
