@@ -4,6 +4,7 @@
 // emulated PC's; and every effect leaves stack to spare.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +39,12 @@ using testing_support::runCommand;
 // keyboard's interrupt line is masked.
 const std::vector<uint8_t> kKeyboardMaskProbe = {0xE4, 0x21, 0x24, 0x02, 0xB4, 0x4C, 0xCD, 0x21};
 
+// One presentation's files, in a folder of this process's own, so that
+// concurrent runs of the tests never share one.
+std::filesystem::path presentationFolder(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("textshow-dos-" + name + "-" + std::to_string(getpid()));
+}
+
 // A DOS build of a presentation from textshow-author, with its block for
 // the emulated PC; no arguments: the built-in presentation.
 struct Presentation {
@@ -46,7 +53,7 @@ struct Presentation {
 };
 
 Presentation buildPresentation(const std::string& name, const std::string& arguments) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-" + name);
+    const std::filesystem::path folder = presentationFolder(name);
     std::filesystem::create_directories(folder);
     Presentation presentation{TEXTSHOW_DOS_PLAYER, folder / "block.bin"};
     if (arguments.empty()) {
@@ -89,8 +96,7 @@ TEST_P(DosPlayer, RunsToTheEndAndShowsTheEmulatedScreen) {
     std::array<std::filesystem::path, 2> references;
     std::string screenshots;
     for (std::size_t phase = 0; phase < times.size(); ++phase) {
-        references[phase] = std::filesystem::temp_directory_path() /
-                            ("textshow-dos-" + options.name + "-wait-" + times[phase] + ".png");
+        references[phase] = presentationFolder(options.name) / ("wait-" + times[phase] + ".png");
         screenshots += " --screenshot " + references[phase].string() + "@" + times[phase];
     }
     const auto headless = runCommand(std::string(TEXTSHOW_EXECUTABLE) + " --display none --block " +
@@ -175,10 +181,7 @@ TEST_P(DosPlayer, RunsToTheEndAndShowsTheEmulatedScreen) {
     EXPECT_EQ(dosbox.readFromDrive("EXIT.TXT"), "exit 0\r\n");
     EXPECT_EQ(dosbox.readFromDrive("MASK.TXT"), "unmasked\r\n");
     if (!HasFailure()) {
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("textshow-dos-" + options.name));
-        for (const std::filesystem::path& reference : references) {
-            std::filesystem::remove(reference);
-        }
+        std::filesystem::remove_all(presentationFolder(options.name));
     }
 }
 
@@ -225,7 +228,7 @@ TEST(DosPlayerStack, EveryEffectLeavesAKilobyteOfStackFree) {
     std::vector<std::string> batch = {"TEXTFM.COM > NUL"};
     for (std::size_t i = 0; i < presentations.size(); ++i) {
         const std::string name = "STACK" + std::to_string(i);
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-" + name);
+        const std::filesystem::path folder = presentationFolder(name);
         std::filesystem::create_directories(folder);
         const std::string arguments = presentations[i].empty() ? "--screen " + kArt + "endoom.bin --open slidedown "
                                                                   "--reveal rollin --close fadeout"
@@ -267,8 +270,7 @@ TEST(DosPlayerStack, EveryEffectLeavesAKilobyteOfStackFree) {
         std::printf("presentation %zu: %d bytes of the stack never used (to 64 bytes)\n", i, freeBytes);
         EXPECT_GE(freeBytes, 1024);
         if (!HasFailure()) {
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                        ("textshow-dos-STACK" + std::to_string(i)));
+            std::filesystem::remove_all(presentationFolder("STACK" + std::to_string(i)));
         }
     }
 }

@@ -5,6 +5,7 @@
 // DOS copy takes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -87,7 +88,8 @@ std::size_t cellsUnlikeAfterScreenshots(DosboxSession& dosbox, const Picture& wa
 }
 
 TEST(DosTallScreen, DosboxScrollsToTheEmulatedRowsAtTheTopMiddleAndEnd) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "textshow-dos-tall";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("textshow-dos-tall-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::vector<uint8_t> art = tallArt();

@@ -2,9 +2,17 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testing_support {
+
+namespace {
+
+constexpr uint32_t kColumns = 80;
+constexpr uint32_t kLines = 400;
+
+}  // namespace
 
 bool readPng(const std::filesystem::path& path, Picture& picture) {
     png_image image{};
@@ -19,19 +27,35 @@ bool readPng(const std::filesystem::path& path, Picture& picture) {
     return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 
-std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int skippedRow) {
+std::vector<int> differingCells(const Picture& dosbox, const Picture& ours, int skippedRow, uint32_t cellHeight) {
     std::vector<int> cells;
-    const bool sameSize = dosbox.width == ours.width && dosbox.height == ours.height && ours.width == 720 &&
-                          ours.height == 400;
-    for (int cell = 0; cell < 80 * 25; ++cell) {
-        if (cell / 80 == skippedRow - 1) {
+    const uint32_t cellWidth = ours.width / kColumns;
+    // A height that does not divide 400 leaves a last row of fewer lines:
+    // whatever the lines past the full rows show is compared too.
+    const uint32_t rows = cellHeight == 0 ? 0 : (kLines + cellHeight - 1) / cellHeight;
+    // DOSBox's screenshot holds the displayed lines only (392 for 28 rows of
+    // 14), the emulated PC's frame all 400, blank past the display's end:
+    // those lines must be one colour throughout.
+    const bool sameSize = dosbox.width == ours.width && dosbox.height <= ours.height &&
+                          cellHeight != 0 &&
+                          dosbox.height >= kLines / cellHeight * cellHeight && (ours.width == 720 || ours.width == 640) &&
+                          ours.height == kLines &&
+                          std::all_of(ours.rgb.begin() + static_cast<std::ptrdiff_t>(dosbox.height * ours.width * 3),
+                                      ours.rgb.end(), [&](uint8_t value) {
+                                          return value == ours.rgb[static_cast<std::size_t>(dosbox.height) * ours.width * 3];
+                                      });
+    for (int cell = 0; cell < static_cast<int>(kColumns * rows); ++cell) {
+        const auto row = static_cast<uint32_t>(cell) / kColumns;
+        const auto column = static_cast<uint32_t>(cell) % kColumns;
+        if (static_cast<int>(row) == skippedRow - 1) {
             continue;
         }
         bool differs = !sameSize;
-        for (uint32_t y = 0; y < 16 && !differs; ++y) {
-            for (uint32_t x = 0; x < 9 * 3 && !differs; ++x) {
-                const std::size_t at = (static_cast<std::size_t>(cell / 80) * 16 + y) * 720 * 3 +
-                                       static_cast<std::size_t>(cell % 80) * 27 + x;
+        const uint32_t lines = std::min(cellHeight, std::max(dosbox.height, row * cellHeight) - row * cellHeight);
+        for (uint32_t y = 0; y < lines && !differs; ++y) {
+            for (uint32_t x = 0; x < cellWidth * 3 && !differs; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(row) * cellHeight + y) * ours.width * 3 +
+                                       static_cast<std::size_t>(column) * cellWidth * 3 + x;
                 differs = std::abs(dosbox.rgb[at] - ours.rgb[at]) > 4;
             }
         }

@@ -34,6 +34,10 @@ void loadArtFont() {
     hideCursor();
     const uint16_t tallRows = extension::hasTallScreen(art()) ? art().rows : uint16_t{0};
     setDisplayShape(extension::displayRowsFor(height), height, art().cellsAt, tallRows);
+    // A VGA BIOS's 1110h ends the display below the last whole row (392
+    // lines for 28 rows of 14); DOSBox leaves it at 400, where the top of
+    // the next row in text memory shows. Set here, it is the same on both.
+    setDisplayedLines(displayLines());
 }
 
 void setArtCells() {

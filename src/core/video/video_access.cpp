@@ -65,6 +65,10 @@ void blackOutPalette() {
 
 void setMaxScanLine(uint8_t value) { writeCrtc(kCrtcMaximumScanLine, value); }
 
+void setDisplayedLines(uint16_t lines) {
+    writeCrtc(kCrtcVerticalDisplayEnd, static_cast<uint8_t>((lines - 1) & 0xFF));
+}
+
 void setPresetRowScan(uint8_t value) { writeCrtc(kCrtcPresetRowScan, value); }
 
 void waitRetrace() {

@@ -26,6 +26,7 @@ constexpr uint8_t kKeyboardLineBit = 0x02;
 
 constexpr uint8_t kCrtcPresetRowScan = 0x08;
 constexpr uint8_t kCrtcMaximumScanLine = 0x09;
+constexpr uint8_t kCrtcVerticalDisplayEnd = 0x12;
 constexpr uint8_t kCrtcStartAddressHigh = 0x0C;
 constexpr uint8_t kCrtcStartAddressLow = 0x0D;
 
@@ -35,6 +36,10 @@ void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void blackOutPalette();
 
 void setMaxScanLine(uint8_t value);
+// The last displayed scan line, `lines` - 1 of the 400 mode 3 shows (369
+// to 400 lines: bit 8 of the value is set and bit 9 clear, as mode 3's
+// overflow register holds them, so only the low byte is written).
+void setDisplayedLines(uint16_t lines);
 void setPresetRowScan(uint8_t value);
 void waitRetrace();
 // The display's first cell, by its cell number in text memory; the VGA
