@@ -59,7 +59,7 @@ function makePage() {
       getElementById: (id) => elements[id],
       querySelector: () => null,
       querySelectorAll: () => [],
-      body: {classList: {add() {}}},
+      body: {classList: {add() {}, remove() {}}},
     },
     location: {href: 'http://127.0.0.1/', protocol: 'http:', search: ''},
     Module: {ccall: () => new Promise(() => {})},  // the player runs on, never ending

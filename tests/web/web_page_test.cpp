@@ -264,12 +264,16 @@ TEST_F(WebPageTest, TheArtsOwnDisplayShowsAsTheNativePlayersDoes) {
                                               " --block-out " + blockFile.string())
                       .exitCode,
                   0);
-        const PlayerWithBlock player(testing_support::readBytes(blockFile));
+        const std::vector<uint8_t> block = testing_support::readBytes(blockFile);
+        const PlayerWithBlock player(block);
         const fs::path screenshot = folder / (std::string(test.name) + ".png");
+        // Five seconds into the wait: the box of the art's record in the
+        // corner has stepped out of the picture's way by then.
         const Report report =
-            driveIn(page, "--after-frame " + std::to_string(player.firstKeyboardReadFrame() + 40) + " --screenshot " +
+            driveIn(page, "--after-frame " + std::to_string(player.firstKeyboardReadFrame() + 350) + " --screenshot " +
                               screenshot.string());
         EXPECT_EQ(first(report, "errors"), "0");
+        EXPECT_EQ(first(report, "block_bytes"), std::to_string(block.size()));
         std::vector<uint32_t> shot;
         int width = 0;
         int height = 0;

@@ -24,7 +24,7 @@ void readArtColour(uint8_t colour, uint8_t (&rgb)[3]) {
 
 }  // namespace
 
-void findArtDisplay() { findExtensionShowingArt(); }
+void findArtDisplay() { findExtension(); }
 
 bool artBringsFont() { return extension::hasOwnFont(art()) && art().fontHeight >= kLowestArtFontHeight; }
 

@@ -19,21 +19,6 @@ struct FoundExtension {
 // block's run finds its data where it always has.
 TEXTSHOW_PRIVATE_STATE FoundExtension found;
 
-// Whether some font height and row count of a version 2 extension make
-// this size: its fields, 256 glyphs a font line, 160 bytes a row.
-bool version2Size(uint32_t size) {
-    for (uint32_t height = 0; height <= extension::kLargestFontHeight; ++height) {
-        const uint32_t fixed = extension::kFontAtVersion2 + height * extension::kGlyphCount;
-        if (size >= fixed && (size - fixed) % extension::kBytesPerRow == 0) {
-            const uint32_t rows = (size - fixed) / extension::kBytesPerRow;
-            if (rows == extension::kNoTallScreen || (rows >= extension::kMinimumRows && rows <= extension::kMaximumRows)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool readExtension(uint32_t size) {
     // The header first, then the fields its version has: a version 1
     // extension costs the reads it always has.
@@ -64,13 +49,6 @@ bool findExtension() {
         }
     }
     return found.valid != 0;
-}
-
-bool findExtensionShowingArt() {
-    if (found.looked == 0 && !version2Size(hw::extensionSize())) {
-        return false;
-    }
-    return findExtension();
 }
 
 const extension::TallScreen& foundExtension() { return found.screen; }

@@ -320,6 +320,7 @@
     timings: function (timings) { page.stats.timings = timings; },
     ended: function (exitCode, outcome, message) {
       page.state = 'ended';
+      document.body.classList.remove('idle');
       if (outcome === 'stopped' && backToGallery()) return;
       page.result = {exitCode: exitCode, outcome: outcome, message: message};
       if (page.audioNode) page.audioNode.port.postMessage('stats');
@@ -358,12 +359,26 @@
 
   const kKeyDown = 1, kKeyUp = 2, kTap = 3;
 
+  // The corner boxes (downloads, the art's record) show for a few seconds
+  // after the pointer last moved, then leave the playing art alone.
+  const kCornersShownMs = 3000;
+  let cornersTimer = null;
+  function showCorners() {
+    document.body.classList.remove('idle');
+    clearTimeout(cornersTimer);
+    cornersTimer = setTimeout(function () {
+      if (page.state === 'playing') document.body.classList.add('idle');
+    }, kCornersShownMs);
+  }
+
   function start() {
     page.state = 'starting';
     hideOverlay();
+    showCorners();
     page.stats.startMs = performance.now();
     openAudio().then(function (withSound) {
       page.state = 'playing';
+      showCorners();
       requestAnimationFrame(paint);
       const keepTimings = new URLSearchParams(location.search).has('stats') ? 1 : 0;
       return Module.ccall('textshow_play', 'number', ['number', 'number'], [withSound ? 1 : 0, keepTimings],
@@ -460,6 +475,7 @@
     element('overlay').addEventListener('pointerdown', onPointerDown);
     page.canvas.addEventListener('pointerdown', onPointerDown);
     window.addEventListener('pointermove', onPointerMove);
+    window.addEventListener('pointermove', showCorners);
     window.addEventListener('pointerup', onPointerUp);
     window.addEventListener('pointercancel', onPointerUp);
     for (const button of document.querySelectorAll('#keys button')) button.addEventListener('click', onKeyButton);

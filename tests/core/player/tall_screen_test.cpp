@@ -307,19 +307,38 @@ TEST_F(TallScreenTest, AnExtensionThatLiesPlaysAsTheStandardBlock) {
     standardMachine.addObserver(&standard);
     playOn(standardMachine, {}, 10, {{0.5, core::kDownMakeCode}}, 1.5);
     // The same run as with no extension, but for the few microseconds the
-    // header's reading took: the same frames, the same port writes.
-    const auto withoutTimes = [](const std::vector<RecordedEvent>& events) {
-        std::vector<std::pair<uint16_t, uint64_t>> kept;
+    // header's reading took at start-up: the same port writes in the same
+    // order, and the same frames, but for one caught drawing a change a few
+    // microseconds on (never two in a row: the frame after it has the
+    // change whole, in both runs).
+    const auto portWrites = [](const std::vector<RecordedEvent>& events) {
+        std::vector<std::pair<uint16_t, uint8_t>> writes;
         for (const RecordedEvent& event : events) {
-            if (event.kind == RecordedEvent::Kind::Frame) {
-                kept.emplace_back(0, event.frameHash);
-            } else if (event.kind == RecordedEvent::Kind::PortWrite) {
-                kept.emplace_back(event.port, event.value);
+            if (event.kind == RecordedEvent::Kind::PortWrite) {
+                writes.emplace_back(event.port, event.value);
             }
         }
-        return kept;
+        return writes;
     };
-    EXPECT_TRUE(withoutTimes(standard.events) == withoutTimes(withLyingExtension));
+    const auto frames = [](const std::vector<RecordedEvent>& events) {
+        std::vector<uint64_t> hashes;
+        for (const RecordedEvent& event : events) {
+            if (event.kind == RecordedEvent::Kind::Frame) {
+                hashes.push_back(event.frameHash);
+            }
+        }
+        return hashes;
+    };
+    EXPECT_TRUE(portWrites(standard.events) == portWrites(withLyingExtension));
+    const std::vector<uint64_t> expected = frames(standard.events);
+    const std::vector<uint64_t> shown = frames(withLyingExtension);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+        if (shown[i] != expected[i]) {
+            EXPECT_EQ(shown[i + 1], expected[i + 1]) << "frames " << i << " and " << i + 1 << " both differ";
+        }
+    }
+    EXPECT_EQ(shown.back(), expected.back());
 }
 
 }  // namespace
