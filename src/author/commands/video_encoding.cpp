@@ -46,6 +46,11 @@ constexpr const char* kPictureCoding = "veryfast";
 constexpr std::size_t kSoundBlockFrames = 4096;
 constexpr std::size_t kBytesPerSoundFrame = 4;  // stereo, 16 bits each
 constexpr const char* kSoundBitRate = "192k";
+// ffmpeg's AAC encoder runs in the thread that feeds x264: its default
+// search (twoloop) takes 1.5 s for a minute of sound and holds the whole
+// video back; "fast" takes 0.6 s, at 42 dB signal to distortion against
+// twoloop's 47 on the built-in song at 192 kbit/s.
+constexpr const char* kSoundCoding = "fast";
 
 }  // namespace
 
@@ -95,7 +100,7 @@ bool VideoEncoder::start(int pictureWidth) {
         "-c:v", "libx264", "-preset", kPictureCoding, "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
         "-threads", std::to_string(cores),
         "-pix_fmt", encoding_.chroma == VideoChroma::Full ? "yuv444p" : "yuv420p",
-        "-c:a", "aac", "-b:a", kSoundBitRate,
+        "-c:a", "aac", "-aac_coder", kSoundCoding, "-b:a", kSoundBitRate,
         "-movflags", "+faststart", "-f", "mp4", encoded_->temporaryPath()};
     command.insert(command.end(), encoding.begin(), encoding.end());
     int failure = 0;
