@@ -35,11 +35,14 @@ constexpr const char* kKeyFrameInterval = "700";
 // The socket's buffer: a few pictures, so the run seldom waits on ffmpeg.
 constexpr int kStreamBufferBytes = 8 << 20;
 
-// x264's preset: veryfast encodes the moving prompt at 1080p several
-// times faster than real time on a desktop's cores, where medium does not
-// reach 3x; text art's flat cells keep its files within twice medium's size
-// at the same quality (the PSNR is the chroma's, not the preset's).
-constexpr const char* kPictureCoding = "veryfast";
+// x264's presets. At 4:2:0, veryfast encodes the moving prompt at 1080p
+// several times faster than real time on a desktop's cores, where medium
+// does not reach 3x, at the same PSNR (the chroma's subsampling bounds it,
+// not the preset) and within twice medium's size. At 4:4:4, asked for to
+// keep the picture all but exact, medium stays: veryfast loses 5 dB there
+// (45.4 to 40.6 at the native size).
+constexpr const char* kSubsampledPictureCoding = "veryfast";
+constexpr const char* kFullChromaPictureCoding = "medium";
 
 // The sound goes in blocks of about 80 ms (and whatever is there before
 // each picture), so it stays interleaved with the pictures in time.
@@ -97,7 +100,8 @@ bool VideoEncoder::start(int pictureWidth) {
         "-vf", videoSizeFilter(encoding_.size, pictureWidth),
         // Each picture at its own time, counted in frames of the display.
         "-fps_mode", "vfr", "-enc_time_base:v", kFrameTimeBase,
-        "-c:v", "libx264", "-preset", kPictureCoding, "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
+        "-c:v", "libx264", "-preset",
+        encoding_.chroma == VideoChroma::Full ? kFullChromaPictureCoding : kSubsampledPictureCoding, "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
         "-threads", std::to_string(cores),
         "-pix_fmt", encoding_.chroma == VideoChroma::Full ? "yuv444p" : "yuv420p",
         "-c:a", "aac", "-aac_coder", kSoundCoding, "-b:a", kSoundBitRate,
