@@ -100,8 +100,9 @@ bool VideoEncoder::start(int pictureWidth) {
         "-vf", videoSizeFilter(encoding_.size, pictureWidth),
         // Each picture at its own time, counted in frames of the display.
         "-fps_mode", "vfr", "-enc_time_base:v", kFrameTimeBase,
-        "-c:v", "libx264", "-preset",
-        encoding_.chroma == VideoChroma::Full ? kFullChromaPictureCoding : kSubsampledPictureCoding, "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
+        "-c:v", "libx264",
+        "-preset", encoding_.chroma == VideoChroma::Full ? kFullChromaPictureCoding : kSubsampledPictureCoding,
+        "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
         "-threads", std::to_string(cores),
         "-pix_fmt", encoding_.chroma == VideoChroma::Full ? "yuv444p" : "yuv420p",
         "-c:a", "aac", "-aac_coder", kSoundCoding, "-b:a", kSoundBitRate,
