@@ -132,6 +132,44 @@ TEST_F(RenderVideo, HoldsEachChangeAtItsFrameAndNothingElse) {
     EXPECT_EQ(audio.output, "aac\n");
 }
 
+// The sound in the video is the run's, as --wav writes it in the same run:
+// as long, and decoded back within AAC's loss of it (a sample rate
+// misstated, samples out of order or lost, the wrong byte order all fall
+// far below).
+TEST_F(RenderVideo, CarriesTheRunsSoundAsTheWavHasIt) {
+    const testing_support::CommandResult result = run(kAuthor + " render " + path("art.exe") + " --video " +
+                                                      path("art.mp4") + " --wav " + path("art.wav") +
+                                                      " --keys enter@wait+1");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const auto duration = [&](const std::string& file) {
+        const testing_support::CommandResult probe =
+            run("ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 " + file);
+        return std::atof(probe.output.c_str());
+    };
+    const double wavSeconds = duration(path("art.wav"));
+    ASSERT_GT(wavSeconds, 1.0);
+    // Within one AAC frame (1,024 samples at 48 kHz).
+    EXPECT_NEAR(duration(path("art.mp4")), wavSeconds, 0.022);
+    // Signal to distortion of each channel, the WAV resampled to the AAC's
+    // rate as ffmpeg resampled it for the encoder.
+    const testing_support::CommandResult compared =
+        run("ffmpeg -v info -nostats -i " + path("art.mp4") + " -i " + path("art.wav") +
+            " -lavfi \"[1:a]aresample=48000[wav];[0:a][wav]asdr\" -f null - 2>&1");
+    ASSERT_EQ(compared.exitCode, 0) << compared.output;
+    int channels = 0;
+    std::istringstream lines(compared.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("SDR ch");
+        if (at == std::string::npos) {
+            continue;
+        }
+        ++channels;
+        const double decibels = std::atof(line.c_str() + line.find(':', at) + 1);
+        EXPECT_GT(decibels, 30.0) << line;
+    }
+    EXPECT_EQ(channels, 2) << compared.output;
+}
+
 // The frame, the pixels' shape and where the 4:3 picture lies in it.
 TEST_F(RenderVideo, SizesGiveTheirFrameWithTheFourThreePicture) {
     const struct Case {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "author/commands/commands.h"
 #include "common/termination.h"
 
 namespace author {
@@ -99,52 +97,33 @@ std::string ffmpegMissingMessage(const std::string& output) {
     return "cannot make " + output + ": it takes ffmpeg, which is not installed here (apt install ffmpeg)";
 }
 
-bool writeWithFfmpeg(const std::string& output, const std::vector<std::string>& arguments,
-                     frontend::ProgressLine& progress) {
-    // Beside the output, named as the atomic writer names its own (ffmpeg
-    // takes the format from the last extension), so that a later run
-    // clears one a killed run left.
+FfmpegOutputFile::FfmpegOutputFile(const std::string& output) : output_(output) {
+    // A later run clears one that a killed run left.
     const std::filesystem::path target(output);
     common::removeStaleTemporaryFiles(target.parent_path());
     static int serial = 0;
-    const std::filesystem::path temporary =
-        target.parent_path() / (target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
-                                std::to_string(serial++) + target.extension().string());
-    common::registerTemporary(temporary.string());
-    const auto fail = [&](const std::string& message) {
+    temporary_ = (target.parent_path() / (target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
+                                          std::to_string(serial++) + target.extension().string()))
+                     .string();
+    common::registerTemporary(temporary_);
+}
+
+FfmpegOutputFile::~FfmpegOutputFile() {
+    if (!placed_) {
         std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        common::unregisterTemporary(temporary.string());
-        reportError(message);
-        return false;
-    };
-    std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error"};
-    FfmpegProgress reports(progress);
-    std::string error;
-    if (!reports.open(command, error)) {
-        return fail(error);
+        std::filesystem::remove(temporary_, ignored);
     }
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    command.push_back(temporary.string());
-    int failure = 0;
-    const pid_t child = common::startChild(command, failure);
-    reports.closeWriteEnd();
-    if (child < 0) {
-        return fail(failure == ENOENT ? ffmpegMissingMessage(output)
-                                      : "cannot run ffmpeg: " + std::string(std::strerror(failure)));
-    }
-    reports.readToEnd();
-    progress.clear();
-    const int status = common::waitForChild(child);
-    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return fail("ffmpeg failed for " + output);
-    }
+    common::unregisterTemporary(temporary_);
+}
+
+bool FfmpegOutputFile::place(std::string& error) {
     std::error_code code;
-    std::filesystem::rename(temporary, target, code);
-    common::unregisterTemporary(temporary.string());
+    std::filesystem::rename(temporary_, output_, code);
     if (code) {
-        return fail("cannot write \"" + output + "\": " + code.message());
+        error = "cannot write \"" + output_ + "\": " + code.message();
+        return false;
     }
+    placed_ = true;
     return true;
 }
 

@@ -43,12 +43,28 @@ private:
     std::string line_;
 };
 
-// ffmpeg with `arguments` (after the program's name and before the
-// output), writing `output` through a temporary file beside it that is
-// renamed over it when ffmpeg succeeds. On failure, says why (and what to
-// install when ffmpeg is missing) and leaves nothing.
-bool writeWithFfmpeg(const std::string& output, const std::vector<std::string>& arguments,
-                     frontend::ProgressLine& progress);
+// The file ffmpeg writes for `output`: a temporary beside it (named as the
+// atomic writer names its own, ending in the output's extension, from which
+// ffmpeg takes the format), renamed over it by place() once ffmpeg has
+// succeeded, and removed otherwise, so that the output appears complete or
+// not at all.
+class FfmpegOutputFile {
+public:
+    explicit FfmpegOutputFile(const std::string& output);
+    ~FfmpegOutputFile();
+    FfmpegOutputFile(const FfmpegOutputFile&) = delete;
+    FfmpegOutputFile& operator=(const FfmpegOutputFile&) = delete;
+
+    const std::string& temporaryPath() const { return temporary_; }
+    // Renames the temporary over the output: false, with a message, when
+    // it cannot.
+    bool place(std::string& error);
+
+private:
+    std::string output_;
+    std::string temporary_;
+    bool placed_ = false;
+};
 
 // What to say when ffmpeg could not be started for `output`.
 std::string ffmpegMissingMessage(const std::string& output);

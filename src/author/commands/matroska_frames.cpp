@@ -1,5 +1,6 @@
 #include "author/commands/matroska_frames.h"
 
+#include <cstring>
 
 namespace author {
 namespace {
@@ -29,11 +30,18 @@ constexpr uint32_t kVideo = 0xE0;
 constexpr uint32_t kPixelWidth = 0xB0;
 constexpr uint32_t kPixelHeight = 0xBA;
 constexpr uint32_t kColourSpace = 0x2EB524;  // the raw picture's FourCC
+constexpr uint32_t kAudio = 0xE1;
+constexpr uint32_t kSamplingFrequency = 0xB5;
+constexpr uint32_t kChannels = 0x9F;
+constexpr uint32_t kBitDepth = 0x6264;
 constexpr uint32_t kCluster = 0x1F43B675;
 constexpr uint32_t kClusterTimestamp = 0xE7;
 constexpr uint32_t kSimpleBlock = 0xA3;
 
 constexpr uint8_t kVideoTrackType = 1;
+constexpr uint8_t kAudioTrackType = 2;
+constexpr uint8_t kSoundChannels = 2;
+constexpr uint8_t kSoundBitDepth = 16;
 constexpr uint8_t kKeyFrameFlag = 0x80;
 // A size of all ones in 8 bytes: "unknown", read to the end of the stream.
 constexpr uint64_t kUnknownSize = 0x00FFFFFFFFFFFFFF;
@@ -69,6 +77,17 @@ void appendUnsigned(Bytes& out, uint32_t id, uint64_t value) {
     appendElement(out, id, payload);
 }
 
+// A float element: an IEEE double, most significant byte first.
+void appendFloat(Bytes& out, uint32_t id, double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Bytes payload;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        payload.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+    appendElement(out, id, payload);
+}
+
 void appendText(Bytes& out, uint32_t id, const char* text) {
     Bytes payload;
     for (const char* c = text; *c != '\0'; ++c) {
@@ -77,10 +96,16 @@ void appendText(Bytes& out, uint32_t id, const char* text) {
     appendElement(out, id, payload);
 }
 
+void appendTrackStart(Bytes& track, MatroskaTrack number, uint8_t type, const char* codec) {
+    appendUnsigned(track, kTrackNumber, static_cast<uint64_t>(number));
+    appendUnsigned(track, kTrackUid, static_cast<uint64_t>(number));
+    appendUnsigned(track, kTrackType, type);
+    appendText(track, kCodecId, codec);
+}
 
 }  // namespace
 
-std::vector<uint8_t> matroskaStreamStart(int width, int height) {
+std::vector<uint8_t> matroskaStreamStart(const MatroskaTracks& tracks) {
     Bytes out;
     Bytes header;
     appendUnsigned(header, kEbmlVersion, 1);
@@ -102,34 +127,41 @@ std::vector<uint8_t> matroskaStreamStart(int width, int height) {
     appendElement(out, kInfo, info);
 
     Bytes video;
-    appendUnsigned(video, kPixelWidth, static_cast<uint64_t>(width));
-    appendUnsigned(video, kPixelHeight, static_cast<uint64_t>(height));
+    appendUnsigned(video, kPixelWidth, static_cast<uint64_t>(tracks.pictureWidth));
+    appendUnsigned(video, kPixelHeight, static_cast<uint64_t>(tracks.pictureHeight));
     appendElement(video, kColourSpace, Bytes{'R', 'G', 'B', 'A'});
-    Bytes track;
-    appendUnsigned(track, kTrackNumber, 1);
-    appendUnsigned(track, kTrackUid, 1);
-    appendUnsigned(track, kTrackType, kVideoTrackType);
-    appendText(track, kCodecId, "V_UNCOMPRESSED");
-    appendElement(track, kVideo, video);
-    Bytes tracks;
-    appendElement(tracks, kTrackEntry, track);
-    appendElement(out, kTracks, tracks);
+    Bytes pictureTrack;
+    appendTrackStart(pictureTrack, MatroskaTrack::Picture, kVideoTrackType, "V_UNCOMPRESSED");
+    appendElement(pictureTrack, kVideo, video);
+
+    Bytes audio;
+    appendFloat(audio, kSamplingFrequency, tracks.soundRateHz);
+    appendUnsigned(audio, kChannels, kSoundChannels);
+    appendUnsigned(audio, kBitDepth, kSoundBitDepth);
+    Bytes soundTrack;
+    appendTrackStart(soundTrack, MatroskaTrack::Sound, kAudioTrackType, "A_PCM/INT/LIT");
+    appendElement(soundTrack, kAudio, audio);
+
+    Bytes entries;
+    appendElement(entries, kTrackEntry, pictureTrack);
+    appendElement(entries, kTrackEntry, soundTrack);
+    appendElement(out, kTracks, entries);
     return out;
 }
 
-std::vector<uint8_t> matroskaPictureHeader(uint64_t timeUs, uint64_t pictureBytes) {
-    // The block: track 1 as a 1-byte number, a time offset of 0 from the
-    // cluster's, the flags, then the picture.
-    const Bytes blockStart = {0x81, 0x00, 0x00, kKeyFrameFlag};
+std::vector<uint8_t> matroskaBlockHeader(MatroskaTrack track, uint64_t timeUs, uint64_t bytes) {
+    // The block: the track as a 1-byte number (marker bit 0x80), a time
+    // offset of 0 from the cluster's, the flags, then the bytes.
+    const Bytes blockStart = {static_cast<uint8_t>(0x80 | static_cast<uint8_t>(track)), 0x00, 0x00, kKeyFrameFlag};
     Bytes timestamp;
     appendUnsigned(timestamp, kClusterTimestamp, timeUs);
     Bytes out;
     appendId(out, kCluster);
-    // The cluster holds its time stamp and the block (ID, size, start, picture).
-    appendSize(out, timestamp.size() + 1 + 8 + blockStart.size() + pictureBytes);
+    // The cluster holds its time stamp and the block (ID, size, start, bytes).
+    appendSize(out, timestamp.size() + 1 + 8 + blockStart.size() + bytes);
     out.insert(out.end(), timestamp.begin(), timestamp.end());
     appendId(out, kSimpleBlock);
-    appendSize(out, blockStart.size() + pictureBytes);
+    appendSize(out, blockStart.size() + bytes);
     out.insert(out.end(), blockStart.begin(), blockStart.end());
     return out;
 }

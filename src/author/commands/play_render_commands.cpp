@@ -131,11 +131,6 @@ int runRender(const RenderRequest& request) {
         return kExitUsage;
     }
 
-    const TemporaryFolder work;
-    if (!work.ready()) {
-        reportError(work.error());
-        return kExitOutput;
-    }
     frontend::PresentationOptions run;
     if (!frontend::parseKeyScript(keys, run.keys, error)) {
         reportError("--keys: " + error);
@@ -172,13 +167,14 @@ int runRender(const RenderRequest& request) {
     // Frames are written only for a folder asked for: the video's and the
     // GIF's encoders take them as they come.
     run.framesFolder = !frames.empty() ? stagedFrames.path().string() : std::string();
-    run.wavPath = !wav.empty() ? wav : (!video.empty() ? (work.path() / "audio.wav").string() : std::string());
+    run.wavPath = wav;
+    // The video's encoder takes the sound as it is made.
+    run.machine.synthesizeAudio = !video.empty();
     frontend::ProgressLine progress("textshow-author", "rendering",
                                     request.quiet ? frontend::ProgressShown::Never
                                                   : frontend::ProgressShown::WhenATerminal);
     run.progress = &progress;
-    const std::string encodedVideo = (work.path() / "video.mp4").string();
-    VideoEncoder videoEncoder(videoEncoding, encodedVideo, video, progress);
+    VideoEncoder videoEncoder(videoEncoding, video, run.machine.audioRateHz, progress);
     if (!video.empty()) {
         run.observers.push_back(&videoEncoder);
     }
@@ -249,7 +245,8 @@ int runRender(const RenderRequest& request) {
         reportWritten();
         return 0;
     }
-    if (!video.empty() && !addSoundToVideo(video, encodedVideo, run.wavPath, progress)) {
+    if (!video.empty() && !videoEncoder.place(error)) {
+        reportError(error);
         return kExitOutput;
     }
     if (!keepFrames()) {

@@ -35,15 +35,35 @@ constexpr const char* kKeyFrameInterval = "700";
 // The socket's buffer: a few pictures, so the run seldom waits on ffmpeg.
 constexpr int kStreamBufferBytes = 8 << 20;
 
+// x264's presets. At 4:2:0, veryfast encodes the moving prompt at 1080p
+// several times faster than real time on a desktop's cores, where medium
+// does not reach 3x, at the same PSNR (the chroma's subsampling bounds it,
+// not the preset) and within twice medium's size. At 4:4:4, asked for to
+// keep the picture all but exact, medium stays: veryfast loses 5 dB there
+// (45.4 to 40.6 at the native size).
+constexpr const char* kSubsampledPictureCoding = "veryfast";
+constexpr const char* kFullChromaPictureCoding = "medium";
+
+// The sound goes in blocks of about 80 ms (and whatever is there before
+// each picture), so it stays interleaved with the pictures in time.
+constexpr std::size_t kSoundBlockFrames = 4096;
+constexpr std::size_t kBytesPerSoundFrame = 4;  // stereo, 16 bits each
+constexpr const char* kSoundBitRate = "192k";
+// ffmpeg's AAC encoder runs in the thread that feeds x264: its default
+// search (twoloop) takes 1.5 s for a minute of sound and holds the whole
+// video back; "fast" takes 0.6 s, at 42 dB signal to distortion against
+// twoloop's 47 on the built-in song at 192 kbit/s.
+constexpr const char* kSoundCoding = "fast";
+
 }  // namespace
 
 uint64_t frameTimeUs(uint64_t frameNumber) {
     return (frameNumber * kFramePeriodNumerator * 1'000'000 + kFramePeriodDenominator / 2) / kFramePeriodDenominator;
 }
 
-VideoEncoder::VideoEncoder(VideoEncoding encoding, std::string encodedPath, std::string outputName,
+VideoEncoder::VideoEncoder(VideoEncoding encoding, std::string output, uint32_t soundRateHz,
                            frontend::ProgressLine& progress)
-    : encoding_(encoding), encodedPath_(std::move(encodedPath)), outputName_(std::move(outputName)), reports_(progress) {}
+    : encoding_(encoding), output_(std::move(output)), soundRateHz_(soundRateHz), reports_(progress) {}
 
 VideoEncoder::~VideoEncoder() {
     endStream();
@@ -74,26 +94,31 @@ bool VideoEncoder::start(int pictureWidth) {
         return false;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    encoded_.emplace(output_);
     const std::vector<std::string> encoding = {
-        "-f", "matroska", "-i", "pipe:" + std::to_string(ends[1]),
+        "-f", "matroska", "-i", "pipe:" + std::to_string(ends[1]), "-map", "0:v", "-map", "0:a",
         "-vf", videoSizeFilter(encoding_.size, pictureWidth),
         // Each picture at its own time, counted in frames of the display.
-        "-fps_mode", "vfr", "-enc_time_base", kFrameTimeBase,
-        "-c:v", "libx264", "-preset", "medium", "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
+        "-fps_mode", "vfr", "-enc_time_base:v", kFrameTimeBase,
+        "-c:v", "libx264",
+        "-preset", encoding_.chroma == VideoChroma::Full ? kFullChromaPictureCoding : kSubsampledPictureCoding,
+        "-tune", "animation", "-crf", "18", "-g", kKeyFrameInterval,
         "-threads", std::to_string(cores),
         "-pix_fmt", encoding_.chroma == VideoChroma::Full ? "yuv444p" : "yuv420p",
-        "-f", "mp4", encodedPath_};
+        "-c:a", "aac", "-aac_coder", kSoundCoding, "-b:a", kSoundBitRate,
+        "-movflags", "+faststart", "-f", "mp4", encoded_->temporaryPath()};
     command.insert(command.end(), encoding.begin(), encoding.end());
     int failure = 0;
     child_ = common::startChild(command, failure);
     close(ends[1]);
     reports_.closeWriteEnd();
     if (child_ < 0) {
-        error_ = failure == ENOENT ? ffmpegMissingMessage(outputName_)
+        error_ = failure == ENOENT ? ffmpegMissingMessage(output_)
                                    : "cannot run ffmpeg: " + std::string(std::strerror(failure));
         return false;
     }
-    const std::vector<uint8_t> header = matroskaStreamStart(pictureWidth, pc::vga::kFrameHeight);
+    const std::vector<uint8_t> header =
+        matroskaStreamStart(MatroskaTracks{pictureWidth, pc::vga::kFrameHeight, soundRateHz_});
     sendBytes(header.data(), header.size());
     return true;
 }
@@ -119,7 +144,7 @@ void VideoEncoder::sendBytes(const uint8_t* bytes, std::size_t count) {
             continue;
         }
         broken_ = true;
-        error_ = "ffmpeg stopped reading the frames for " + outputName_;
+        error_ = "ffmpeg stopped reading the frames for " + output_;
     }
 }
 
@@ -144,12 +169,44 @@ void VideoEncoder::fitPicture(const pc::vga::Frame& frame) {
 }
 
 void VideoEncoder::sendPicture(uint64_t frameNumber) {
-    const std::vector<uint8_t> header = matroskaPictureHeader(frameTimeUs(frameNumber), picture_.size());
+    // The sound made up to now goes first, so the stream stays in time order.
+    sendSound();
+    const std::vector<uint8_t> header =
+        matroskaBlockHeader(MatroskaTrack::Picture, frameTimeUs(frameNumber), picture_.size());
     sendBytes(header.data(), header.size());
     sendBytes(picture_.data(), picture_.size());
     lastSentNumber_ = frameNumber;
     anySent_ = true;
     ++picturesSent_;
+}
+
+void VideoEncoder::sendSound() {
+    if (sound_.empty() || child_ < 0) {
+        return;
+    }
+    // The block's time from its first sample's number, rounded to the
+    // stream's microsecond: ffmpeg counts the samples themselves.
+    const uint64_t timeUs = (soundFramesSent_ * 1'000'000 + soundRateHz_ / 2) / soundRateHz_;
+    const std::vector<uint8_t> header = matroskaBlockHeader(MatroskaTrack::Sound, timeUs, sound_.size());
+    sendBytes(header.data(), header.size());
+    sendBytes(sound_.data(), sound_.size());
+    soundFramesSent_ += sound_.size() / kBytesPerSoundFrame;
+    sound_.clear();
+}
+
+void VideoEncoder::onAudio(const int16_t* samples, std::size_t frames) {
+    if (broken_ || !error_.empty()) {
+        return;
+    }
+    // Kept from the start, before the first frame starts ffmpeg.
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        const auto sample = static_cast<uint16_t>(samples[i]);
+        sound_.push_back(static_cast<uint8_t>(sample));
+        sound_.push_back(static_cast<uint8_t>(sample >> 8));
+    }
+    if (sound_.size() >= kSoundBlockFrames * kBytesPerSoundFrame) {
+        sendSound();
+    }
 }
 
 void VideoEncoder::onFrame(const pc::vga::Frame& frame) {
@@ -178,6 +235,9 @@ void VideoEncoder::onExit(uint64_t /*timeNs*/, const pc::RunResult& /*result*/) 
     if (anySent_ && !broken_ && lastFrameNumber_ > lastSentNumber_) {
         sendPicture(lastFrameNumber_);
     }
+    if (!broken_) {
+        sendSound();
+    }
 }
 
 void VideoEncoder::endStream() {
@@ -190,7 +250,7 @@ void VideoEncoder::endStream() {
 bool VideoEncoder::finish(std::string& error) {
     endStream();
     if (child_ < 0) {
-        error = !error_.empty() ? error_ : "the run made no frames for " + outputName_;
+        error = !error_.empty() ? error_ : "the run made no frames for " + output_;
         return false;
     }
     reports_.readToEnd();
@@ -201,18 +261,18 @@ bool VideoEncoder::finish(std::string& error) {
         return false;
     }
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "ffmpeg failed for " + outputName_;
+        error = "ffmpeg failed for " + output_;
         return false;
     }
     return true;
 }
 
-bool addSoundToVideo(const std::string& output, const std::string& encodedPath, const std::string& wavPath,
-                     frontend::ProgressLine& progress) {
-    return writeWithFfmpeg(output,
-                           {"-i", encodedPath, "-i", wavPath, "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a",
-                            "aac", "-b:a", "192k", "-shortest", "-movflags", "+faststart"},
-                           progress);
+bool VideoEncoder::place(std::string& error) {
+    if (!encoded_) {
+        error = "the run made no frames for " + output_;
+        return false;
+    }
+    return encoded_->place(error);
 }
 
 }  // namespace author
