@@ -273,6 +273,13 @@ void GifWriter::writeImage(const Rectangle& area, uint64_t delayCs) {
     GifByteType extension[4] = {};
     EGifGCBToExtension(&control, extension);
     ColorMapObject* map = useGlobal ? nullptr : colourMapOf(local_.colours());
+    // giflib 5.2.1 replaces the file's copy of the last frame's local map
+    // (with the new one's copy, or none) without freeing it: freed here, it
+    // is not lost.
+    if (gif_->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     bool written = (useGlobal || map != nullptr) &&
                    EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
                    EGifPutImageDesc(gif_, area.left, area.top, area.width, area.height, false, map) == GIF_OK;
