@@ -4,6 +4,8 @@
 // the presentation plays its song (DOSBox's raw OPL capture holds notes
 // keyed on) and exits with errorlevel 0.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +27,7 @@ using testing_support::readBytes;
 using testing_support::runCommand;
 
 TEST(DosBundle, TheBatchFileFromTheZipLoadsTheDriverAndPlaysWithSound) {
-    const fs::path folder = fs::temp_directory_path() / "textshow-dos-bundle";
+    const fs::path folder = fs::temp_directory_path() / ("textshow-dos-bundle-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const auto built = runCommand(std::string(TEXTSHOW_AUTHOR_EXECUTABLE) + " build --target dos --screen " +

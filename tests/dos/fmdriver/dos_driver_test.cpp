@@ -6,6 +6,8 @@
 // fixture songs and one the tests make, whose program changes reach the
 // voice choices the fixture songs never do (support/program_change_songs.h).
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +113,7 @@ TEST_P(DosDriver, WritesWhatTheEmulatedDriverWritesTickForTick) {
         TEXTSHOW_NEEDS_DRIVER_FIXTURES();
     }
     const std::string song = GetParam().name;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-song-" + song);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("textshow-dos-song-" + song + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path songFile =
         GetParam().madeByTheTests ? folder / (song + ".cmf") : testing_support::driverFixture(song);

@@ -2,6 +2,8 @@
 // silent: a wave capture of DOSBox at the DOS prompt holds no music, for the
 // built-in presentation and for a song that holds a chord when Enter stops it.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,7 +68,7 @@ class DosSilence : public ::testing::TestWithParam<SilenceCase> {};
 
 TEST_P(DosSilence, NoMusicAtThePromptAfterThePlayerExits) {
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / (std::string("textshow-dos-silence-") + GetParam().name);
+        std::filesystem::temp_directory_path() / (std::string("textshow-dos-silence-") + GetParam().name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::path show = TEXTSHOW_DOS_PLAYER;
     if (GetParam().heldChord) {
