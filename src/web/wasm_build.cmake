@@ -53,9 +53,9 @@ target_compile_options(textshow_adplug_opl PRIVATE -w)
 # Nuked's per-sample loop calls, for each of its 36 slots, the waveform and
 # envelope steps that the switches above made direct. Clang's usual inlining
 # budget leaves those calls in (the waveform step alone was two fifths of the
-# time under node); a larger one inlines them into the loop, which the
-# engine's compiler then keeps in registers: a third faster, the same
-# samples, 15 KB more code. 2000 inlines all there is; 1000 only part.
+# time under node); a larger one inlines them into the loop: a third
+# faster under node, the same samples, 15 KB more code. 2000 inlines all
+# there is; 1000 only part.
 set_source_files_properties(${NUKED_DIRECT_SOURCE} PROPERTIES
   COMPILE_OPTIONS "-mllvm;-inline-threshold=2000")
 
