@@ -161,10 +161,7 @@ TEST_P(DosArtDisplay, DosboxShowsTheEmulatedFrameAtTwoTimes) {
     }
 
     DosboxSession dosbox("art-" + piece.name);
-    dosbox.copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
-    dosbox.copyToDrive(folder / "SHOW.EXE", "SHOW.EXE");
-    dosbox.writeBatch({"TEXTFM.COM", "SHOW.EXE", "if errorlevel 1 goto failed", "echo exit 0 > EXIT.TXT",
-                       "goto end", ":failed", "echo failed > EXIT.TXT", ":end"});
+    dosbox.preparePresentation(folder / "SHOW.EXE");
     std::string error;
     ASSERT_TRUE(dosbox.start(error)) << error;
 

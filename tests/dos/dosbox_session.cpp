@@ -76,6 +76,13 @@ void DosboxSession::writeBatchThatHoldsAtTheEnd(const std::vector<std::string>& 
     writeBatch(batch);
 }
 
+void DosboxSession::preparePresentation(const std::filesystem::path& executable) {
+    copyToDrive(TEXTSHOW_DOS_DRIVER, "TEXTFM.COM");
+    copyToDrive(executable, "SHOW.EXE");
+    writeBatch({"TEXTFM.COM", "SHOW.EXE", "if errorlevel 1 goto failed", "echo exit 0 > EXIT.TXT", "goto end",
+                ":failed", "echo failed > EXIT.TXT", ":end"});
+}
+
 bool DosboxSession::pressReturnUntilDone(std::chrono::milliseconds interval, std::chrono::seconds limit) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < limit) {

@@ -35,6 +35,10 @@ public:
     // prompt by pauses enough for the Enter presses the programs had no
     // use for (they wait in the keyboard buffer).
     void writeBatchThatHoldsAtTheEnd(const std::vector<std::string>& lines);
+    // TEXTFM and `executable` as SHOW.EXE on the drive, and a RUN.BAT that
+    // loads the driver, runs the presentation and leaves "exit 0" or
+    // "failed" in EXIT.TXT.
+    void preparePresentation(const std::filesystem::path& executable);
     // Presses Enter every `interval` until the batch has written DONE.TXT;
     // false when `limit` passes first.
     bool pressReturnUntilDone(std::chrono::milliseconds interval, std::chrono::seconds limit);
